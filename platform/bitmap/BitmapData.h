@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/geom/Rectangle.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// A 32-bit ARGB bitmap held as a premultiplied cairo image surface.
+// Pixels read and written through getPixel32 / setPixel32 are straight
+// (not premultiplied) 0xAARRGGBB; an opaque bitmap keeps alpha at 0xFF.
+class BitmapData : public std::enable_shared_from_this<BitmapData> {
+public:
+    static constexpr int32_t MAX_SIDE = 8191;
+    static constexpr int64_t MAX_PIXELS = 16777215;
+
+    // Throws ArgumentError for a side below 1 or above MAX_SIDE, or more than
+    // MAX_PIXELS pixels, instead of allocating something unusable.
+    BitmapData(int32_t width, int32_t height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+    ~BitmapData();
+    BitmapData(const BitmapData&) = delete;
+    BitmapData& operator=(const BitmapData&) = delete;
+
+    static std::shared_ptr<BitmapData> create(int32_t width, int32_t height, bool transparent = true,
+                                              uint32_t fillColor = 0xFFFFFFFF)
+    {
+        return std::make_shared<BitmapData>(width, height, transparent, fillColor);
+    }
+
+    // A disposed bitmap has size 0 x 0, reads as 0 everywhere and ignores writes.
+    int32_t width() const { return m_surface ? m_width : 0; }
+    int32_t height() const { return m_surface ? m_height : 0; }
+    bool transparent() const { return m_transparent; }
+    Rectangle rect() const { return {0, 0, double(width()), double(height())}; }
+    bool isDisposed() const { return m_surface == nullptr; }
+
+    // 0xAARRGGBB at (x, y); 0 outside the bitmap.
+    uint32_t getPixel32(int32_t x, int32_t y) const;
+    // 0xRRGGBB at (x, y); 0 outside the bitmap.
+    uint32_t getPixel(int32_t x, int32_t y) const { return getPixel32(x, y) & 0xFFFFFF; }
+    // Writes 0xAARRGGBB at (x, y); outside the bitmap nothing happens.
+    void setPixel32(int32_t x, int32_t y, uint32_t argb);
+    void setPixel(int32_t x, int32_t y, uint32_t rgb);
+    // Fills the part of rect inside the bitmap with one colour, replacing what was there.
+    void fillRect(const Rectangle& rect, uint32_t argb);
+
+    std::shared_ptr<BitmapData> clone() const;
+    // Frees the pixels at once; the object stays valid as an empty bitmap.
+    void dispose();
+
+    // Direct access for the renderer and the encoder. Call flush() before reading
+    // rows after cairo drawing, and markDirty() after writing rows directly.
+    cairo_surface_t* surface() const { return m_surface; }
+    const uint8_t* rowData(int32_t y) const;
+    uint8_t* mutableRowData(int32_t y);
+    int32_t stride() const;
+    void flush() const;
+    void markDirty();
+
+    // Conversions between straight 0xAARRGGBB and cairo's premultiplied pixels.
+    static uint32_t premultiply(uint32_t argb);
+    static uint32_t unpremultiply(uint32_t premultiplied);
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    bool m_transparent = true;
+    cairo_surface_t* m_surface = nullptr;
+};
+
+} // namespace platform
