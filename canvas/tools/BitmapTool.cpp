@@ -1,0 +1,24 @@
+#include "canvas/tools/BitmapTool.h"
+
+#include "canvas/tools/LayerType.h"
+#include "canvas/tools/ToolMode.h"
+
+namespace canvas {
+
+BitmapTool::BitmapTool()
+    : LAYER_TYPE(LayerType::DRAWING_LAYER), _commands(std::make_shared<Commands>()),
+      _drawingData(std::make_shared<DrawingData>()) {}
+
+void BitmapTool::setMode(const std::optional<std::string>& value) {
+    _mode = ToolMode::validMode(value) ? *value : ToolMode::NORMAL;
+}
+
+void BitmapTool::resetTool() {
+    _commands = std::make_shared<Commands>();
+    _drawingData = std::make_shared<DrawingData>();
+}
+
+void BitmapTool::apply(const std::shared_ptr<platform::DisplayObject>&, const platform::Point&,
+                       const std::optional<platform::Point>&) {}
+
+} // namespace canvas

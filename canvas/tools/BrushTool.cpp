@@ -1,0 +1,236 @@
+#include "canvas/tools/BrushTool.h"
+
+#include "canvas/Conversions.h"
+#include "canvas/tools/BrushType.h"
+#include "canvas/tools/ToolRenderType.h"
+#include "platform/core/NumberConversions.h"
+
+#include <cmath>
+
+namespace canvas {
+
+using platform::Point;
+
+namespace {
+
+// 2 * int(v) as the brush computes it: doubled as a 32-bit integer, so a huge
+// half size wraps rather than overflowing.
+double doubledInt(double v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(platform::toInt32(v)) * 2u);
+}
+
+bool isRectangleTip(const std::string& type) {
+    return type == BrushType::HORIZONTAL_LINE || type == BrushType::VERTICAL_LINE ||
+           type == BrushType::SQUARE;
+}
+
+} // namespace
+
+std::shared_ptr<BrushTool> BrushTool::create(double size, uint32_t color, double alpha, double blur,
+                                             const std::optional<std::string>& type,
+                                             const std::optional<std::string>& mode) {
+    return std::shared_ptr<BrushTool>(new BrushTool(size, color, alpha, blur, type, mode));
+}
+
+BrushTool::BrushTool(double size, uint32_t color, double alpha, double blur,
+                     const std::optional<std::string>& type, const std::optional<std::string>& mode) {
+    _renderType = ToolRenderType::CONTINUOUS;
+    setSize(size);
+    setColor(color);
+    setAlpha(alpha);
+    setBlur(blur);
+    setType(type);
+    setMode(mode);
+}
+
+void BrushTool::setSize(double value) {
+    if (!(value > 0))
+        return;
+    _size = value;
+    _halfSize = value * 0.5;
+    _eighthSize = value * 0.125;
+    _sixteenthSize = value * 0.0625;
+}
+
+void BrushTool::setAlpha(double value) {
+    _alpha = value < 0 ? 0 : value > 1 ? 1 : value;
+}
+
+void BrushTool::setBlur(double value) {
+    _blur = value < 0 ? 0 : value;
+}
+
+void BrushTool::setType(const std::optional<std::string>& value) {
+    _type = BrushType::validType(value) ? *value : BrushType::SQUARE;
+}
+
+void BrushTool::appendPolygon(std::initializer_list<Point> vertices) {
+    bool first = true;
+    for (const Point& vertex : vertices) {
+        _commands->push_back(first ? 1 : 2);
+        _drawingData->push_back(vertex.x);
+        _drawingData->push_back(vertex.y);
+        first = false;
+    }
+}
+
+// Every coordinate below is evaluated left to right as written; the vertex order
+// decides the turning direction and so, under the non-zero rule, what is painted.
+void BrushTool::appendShape(const Point& first, const std::optional<Point>& second) {
+    const std::string type = _type.value_or(BrushType::SQUARE);
+    const double h = _halfSize;
+    const double e = _eighthSize;
+    const double q = _sixteenthSize;
+    double a = h;
+    double b = h;
+    if (type == BrushType::HORIZONTAL_LINE)
+        b = q;
+    else if (type == BrushType::VERTICAL_LINE)
+        a = q;
+
+    if (!second) {
+        const double x = first.x;
+        const double y = first.y;
+        if (type == BrushType::ROUND) {
+            appendPolygon({{x, y}, {x + 1, y + 1}});
+        } else if (isRectangleTip(type)) {
+            const double w = doubledInt(a);
+            const double v = doubledInt(b);
+            appendPolygon({{x - a, y - b},
+                           {x - a + w, y - b},
+                           {x - a + w, y - b + v},
+                           {x - a, y - b + v},
+                           {x - a, y - b}});
+        } else if (type == BrushType::FORWARD_LINE) {
+            appendPolygon(
+                {{x + h - e, y - h}, {x + h, y - h}, {x - h + e, y + h}, {x - h, y + h}, {x + h - e, y - h}});
+        } else if (type == BrushType::BACKWARD_LINE) {
+            // Deliberately turns the other way from every other shape, so under the
+            // non-zero rule its overlap with the first segment stays unpainted.
+            appendPolygon(
+                {{x - h + e, y - h}, {x - h, y - h}, {x + h - e, y + h}, {x + h, y + h}, {x - h + e, y - h}});
+        } else if (type == BrushType::DIAMOND) {
+            appendPolygon({{x, y - h}, {x + h, y}, {x, y + h}, {x - h, y}, {x, y - h}});
+        }
+        return;
+    }
+
+    if (type == BrushType::ROUND) {
+        appendPolygon({first, *second});
+        return;
+    }
+    const bool inOrder = first.x <= second->x;
+    const Point& L = inOrder ? first : *second;
+    const Point& R = inOrder ? *second : first;
+
+    if (isRectangleTip(type)) {
+        if (L.y < R.y) {
+            appendPolygon({{L.x + a, L.y - b},
+                           {R.x + a, R.y - b},
+                           {R.x + a, R.y + b},
+                           {R.x - a, R.y + b},
+                           {L.x - a, L.y + b},
+                           {L.x - a, L.y - b},
+                           {L.x + a, L.y - b}});
+        } else {
+            appendPolygon({{L.x - a, L.y - b},
+                           {R.x - a, R.y - b},
+                           {R.x + a, R.y - b},
+                           {R.x + a, R.y + b},
+                           {L.x + a, L.y + b},
+                           {L.x - a, L.y + b},
+                           {L.x - a, L.y - b}});
+        }
+    } else if (type == BrushType::FORWARD_LINE || type == BrushType::BACKWARD_LINE) {
+        // The x difference is deliberately the first argument of atan2: the angle is
+        // measured from straight down, 0 to 180 degrees for L.x <= R.x. A NaN angle
+        // fails every comparison and takes the last row.
+        const double theta = Conversions::degrees(std::atan2(R.x - L.x, R.y - L.y));
+        if (type == BrushType::FORWARD_LINE) {
+            if (theta >= 135) {
+                appendPolygon({{L.x - h, L.y + h},
+                               {R.x - h, R.y + h},
+                               {R.x + h - e, R.y - h},
+                               {R.x + h, R.y - h},
+                               {L.x + h, L.y - h},
+                               {L.x - h + e, L.y + h},
+                               {L.x - h, L.y + h}});
+            } else if (theta >= 90) {
+                appendPolygon({{L.x - h, L.y + h},
+                               {L.x + h - e, L.y - h},
+                               {R.x + h - e, R.y - h},
+                               {R.x + h, R.y - h},
+                               {R.x - h + e, R.y + h},
+                               {L.x - h + e, L.y + h},
+                               {L.x - h, L.y + h}});
+            } else {
+                appendPolygon({{L.x - h, L.y + h},
+                               {L.x + h - e, L.y - h},
+                               {L.x + h, L.y - h},
+                               {R.x + h, R.y - h},
+                               {R.x - h + e, R.y + h},
+                               {R.x - h, R.y + h},
+                               {L.x - h + e, L.y + h},
+                               {L.x - h, L.y + h}});
+            }
+        } else {
+            if (theta <= 45) {
+                appendPolygon({{L.x - h, L.y - h},
+                               {L.x - h + e, L.y - h},
+                               {L.x + h, L.y + h},
+                               {R.x + h, R.y + h},
+                               {R.x + h - e, R.y + h},
+                               {R.x - h, R.y - h}});
+            } else if (theta <= 90) {
+                appendPolygon({{L.x - h, L.y - h},
+                               {L.x - h + e, L.y - h},
+                               {R.x - h + e, R.y - h},
+                               {R.x + h, R.y + h},
+                               {R.x + h - e, R.y + h},
+                               {L.x + h - e, L.y + h}});
+            } else {
+                appendPolygon({{L.x - h, L.y - h},
+                               {R.x - h, R.y - h},
+                               {R.x - h + e, R.y - h},
+                               {R.x + h, R.y + h},
+                               {L.x + h, L.y + h},
+                               {L.x + h - e, L.y + h}});
+            }
+        }
+    } else if (type == BrushType::DIAMOND) {
+        const double dx = second->x - first.x;
+        const double dy = second->y - first.y;
+        if (std::abs(dx) > std::abs(dy)) {
+            appendPolygon({{L.x, L.y - h},
+                           {R.x, R.y - h},
+                           {R.x + h, R.y},
+                           {R.x, R.y + h},
+                           {L.x, L.y + h},
+                           {L.x - h, L.y},
+                           {L.x, L.y - h}});
+        } else {
+            const bool downwards = first.y < second->y;
+            const Point& T = downwards ? first : *second;
+            const Point& B = downwards ? *second : first;
+            appendPolygon({{T.x + h, T.y},
+                           {B.x + h, B.y},
+                           {B.x, B.y + h},
+                           {B.x - h, B.y},
+                           {T.x - h, T.y},
+                           {T.x, T.y - h},
+                           {T.x + h, T.y}});
+        }
+    }
+}
+
+} // namespace canvas
+
+namespace canvas {
+
+void BrushTool::apply(const std::shared_ptr<platform::DisplayObject>& target, const Point& first,
+                      const std::optional<Point>& second) {
+    (void)target;
+    appendShape(first, second);
+}
+
+} // namespace canvas
