@@ -10,6 +10,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
     xvfb xauth xdotool imagemagick python3
     fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-urw-base35
+    fonts-cabinsketch fonts-leckerli-one
 )
 
 missing=()
