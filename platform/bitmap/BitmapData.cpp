@@ -1,20 +1,55 @@
 #include "platform/bitmap/BitmapData.h"
 
+#include "platform/bitmap/BitmapFilter.h"
+#include "platform/bitmap/PixelMath.h"
 #include "platform/core/Errors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
+namespace {
+
+// A rectangle of whole pixels, right and bottom exclusive.
+struct PixelRect {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+int64_t wholePixel(double v) {
+    // Rectangles are rounded down; NaN and far-away values land outside every bitmap.
+    if (std::isnan(v))
+        return 0;
+    return int64_t(std::clamp(std::floor(v), -1e9, 1e9));
+}
+
+PixelRect pixelRect(const Rectangle& r) {
+    return {wholePixel(r.x), wholePixel(r.y), wholePixel(r.x + r.width), wholePixel(r.y + r.height)};
+}
+
+PixelRect clipTo(PixelRect r, int64_t width, int64_t height) {
+    r.left = std::max<int64_t>(r.left, 0);
+    r.top = std::max<int64_t>(r.top, 0);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    return r;
+}
+
+} // namespace
 
 BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t fillColor)
-    : m_width(width), m_height(height), m_transparent(transparent)
-{
+    : m_width(width), m_height(height), m_transparent(transparent) {
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE ||
         int64_t(width) * int64_t(height) > MAX_PIXELS) {
-        throw ArgumentError("Invalid BitmapData size " + std::to_string(width) + " x " + std::to_string(height));
+        throw ArgumentError("Invalid BitmapData size " + std::to_string(width) + " x " +
+                            std::to_string(height));
     }
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
@@ -26,70 +61,62 @@ BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t
     fillRect(rect(), fillColor);
 }
 
-BitmapData::~BitmapData()
-{
+BitmapData::~BitmapData() {
     if (m_surface)
         cairo_surface_destroy(m_surface);
 }
 
-void BitmapData::dispose()
-{
+void BitmapData::dispose() {
     if (m_surface)
         cairo_surface_destroy(m_surface);
     m_surface = nullptr;
 }
 
-uint32_t BitmapData::premultiply(uint32_t argb)
-{
+uint32_t BitmapData::premultiply(uint32_t argb) {
     uint32_t a = argb >> 24;
     if (a == 0xFF)
         return argb;
     if (a == 0)
         return 0;
     auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) | scale(argb & 0xFF);
+    return (a << 24) | (scale((argb >> 16) & 0xFF) << 16) | (scale((argb >> 8) & 0xFF) << 8) |
+           scale(argb & 0xFF);
 }
 
-uint32_t BitmapData::unpremultiply(uint32_t p)
-{
+uint32_t BitmapData::unpremultiply(uint32_t p) {
     uint32_t a = p >> 24;
     if (a == 0xFF)
         return p;
     if (a == 0)
         return 0;
     auto unscale = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (unscale((p >> 16) & 0xFF) << 16) | (unscale((p >> 8) & 0xFF) << 8) | unscale(p & 0xFF);
+    return (a << 24) | (unscale((p >> 16) & 0xFF) << 16) | (unscale((p >> 8) & 0xFF) << 8) |
+           unscale(p & 0xFF);
 }
 
-const uint8_t* BitmapData::rowData(int32_t y) const
-{
+const uint8_t* BitmapData::rowData(int32_t y) const {
     return cairo_image_surface_get_data(m_surface) + size_t(y) * size_t(stride());
 }
 
-uint8_t* BitmapData::mutableRowData(int32_t y)
-{
+uint8_t* BitmapData::mutableRowData(int32_t y) {
     return cairo_image_surface_get_data(m_surface) + size_t(y) * size_t(stride());
 }
 
-int32_t BitmapData::stride() const
-{
+int32_t BitmapData::stride() const {
     return m_surface ? cairo_image_surface_get_stride(m_surface) : 0;
 }
 
-void BitmapData::flush() const
-{
+void BitmapData::flush() const {
     if (m_surface)
         cairo_surface_flush(m_surface);
 }
 
-void BitmapData::markDirty()
-{
+void BitmapData::markDirty() {
     if (m_surface)
         cairo_surface_mark_dirty(m_surface);
 }
 
-uint32_t BitmapData::getPixel32(int32_t x, int32_t y) const
-{
+uint32_t BitmapData::getPixel32(int32_t x, int32_t y) const {
     if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     flush();
@@ -98,8 +125,7 @@ uint32_t BitmapData::getPixel32(int32_t x, int32_t y) const
     return unpremultiply(p);
 }
 
-void BitmapData::setPixel32(int32_t x, int32_t y, uint32_t argb)
-{
+void BitmapData::setPixel32(int32_t x, int32_t y, uint32_t argb) {
     if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     if (!m_transparent)
@@ -110,14 +136,12 @@ void BitmapData::setPixel32(int32_t x, int32_t y, uint32_t argb)
     markDirty();
 }
 
-void BitmapData::setPixel(int32_t x, int32_t y, uint32_t rgb)
-{
+void BitmapData::setPixel(int32_t x, int32_t y, uint32_t rgb) {
     uint32_t alpha = getPixel32(x, y) & 0xFF000000;
     setPixel32(x, y, alpha | (rgb & 0xFFFFFF));
 }
 
-void BitmapData::fillRect(const Rectangle& area, uint32_t argb)
-{
+void BitmapData::fillRect(const Rectangle& area, uint32_t argb) {
     if (!m_surface)
         return;
     // The runtime rounds the rectangle to whole pixels before filling.
@@ -138,8 +162,185 @@ void BitmapData::fillRect(const Rectangle& area, uint32_t argb)
     markDirty();
 }
 
-std::shared_ptr<BitmapData> BitmapData::clone() const
-{
+void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                            const BitmapData* alphaBitmapData, std::optional<Point> alphaPoint,
+                            bool mergeAlpha) {
+    if (!m_surface || source.isDisposed() || (alphaBitmapData && alphaBitmapData->isDisposed()))
+        return;
+    PixelRect wanted = pixelRect(sourceRect);
+    int64_t destLeft = wholePixel(destPoint.x) - wanted.left;
+    int64_t destTop = wholePixel(destPoint.y) - wanted.top;
+    int64_t alphaLeft = alphaPoint ? wholePixel(alphaPoint->x) - wanted.left : -wanted.left;
+    int64_t alphaTop = alphaPoint ? wholePixel(alphaPoint->y) - wanted.top : -wanted.top;
+
+    // Source pixels that exist and land inside this bitmap.
+    PixelRect from = clipTo(wanted, source.width(), source.height());
+    from.left = std::max(from.left, -destLeft);
+    from.top = std::max(from.top, -destTop);
+    from.right = std::min(from.right, m_width - destLeft);
+    from.bottom = std::min(from.bottom, m_height - destTop);
+    if (from.empty())
+        return;
+
+    // Read everything first so that a copy within one bitmap sees the old pixels.
+    source.flush();
+    int64_t w = from.right - from.left;
+    std::vector<uint32_t> block(size_t(w * (from.bottom - from.top)));
+    for (int64_t y = from.top; y < from.bottom; ++y)
+        std::memcpy(&block[size_t((y - from.top) * w)], source.rowData(int32_t(y)) + from.left * 4,
+                    size_t(w) * 4);
+
+    if (alphaBitmapData) {
+        alphaBitmapData->flush();
+        for (int64_t y = from.top; y < from.bottom; ++y) {
+            int64_t ay = y + alphaTop;
+            bool rowInside = ay >= 0 && ay < alphaBitmapData->height();
+            const auto* alphaRow =
+                rowInside ? reinterpret_cast<const uint32_t*>(alphaBitmapData->rowData(int32_t(ay)))
+                          : nullptr;
+            for (int64_t x = from.left; x < from.right; ++x) {
+                int64_t ax = x + alphaLeft;
+                uint32_t m = alphaRow && ax >= 0 && ax < alphaBitmapData->width() ? alphaRow[ax] >> 24 : 0;
+                uint32_t& p = block[size_t((y - from.top) * w + (x - from.left))];
+                p = pixels::scale(p, m);
+            }
+        }
+    }
+
+    flush();
+    for (int64_t y = from.top; y < from.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y + destTop)));
+        const uint32_t* src = &block[size_t((y - from.top) * w)];
+        for (int64_t i = 0; i < w; ++i) {
+            uint32_t& d = row[from.left + destLeft + i];
+            d = mergeAlpha ? pixels::over(src[i], d) : src[i];
+            // An opaque bitmap shows what was copied as if laid over black.
+            if (!m_transparent)
+                d |= 0xFF000000;
+        }
+    }
+    markDirty();
+}
+
+void BitmapData::floodFill(int32_t x, int32_t y, uint32_t color) {
+    if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    if (!m_transparent)
+        color |= 0xFF000000;
+    flush();
+    auto at = [this](int32_t px, int32_t py) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(mutableRowData(py))[px];
+    };
+    // Pixels are matched as stored, so every fully transparent pixel is the same colour.
+    const uint32_t target = at(x, y);
+    const uint32_t paint = premultiply(color);
+    if (target == paint)
+        return;
+    // Scanline fill with an explicit stack: a large area cannot exhaust the call stack.
+    std::vector<std::pair<int32_t, int32_t>> pending{{x, y}};
+    while (!pending.empty()) {
+        auto [sx, sy] = pending.back();
+        pending.pop_back();
+        if (at(sx, sy) != target)
+            continue;
+        int32_t left = sx;
+        while (left > 0 && at(left - 1, sy) == target)
+            --left;
+        int32_t right = sx;
+        while (right + 1 < m_width && at(right + 1, sy) == target)
+            ++right;
+        for (int32_t px = left; px <= right; ++px)
+            at(px, sy) = paint;
+        for (int32_t ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= m_height)
+                continue;
+            bool inRun = false;
+            for (int32_t px = left; px <= right; ++px) {
+                bool match = at(px, ny) == target;
+                if (match && !inRun)
+                    pending.emplace_back(px, ny);
+                inRun = match;
+            }
+        }
+    }
+    markDirty();
+}
+
+std::variant<int32_t, std::shared_ptr<BitmapData>> BitmapData::compare(const BitmapData& other) const {
+    if (width() != other.width())
+        return int32_t(-3);
+    if (height() != other.height())
+        return int32_t(-4);
+    if (!m_surface)
+        return int32_t(0);
+    flush();
+    other.flush();
+    std::shared_ptr<BitmapData> difference;
+    for (int32_t y = 0; y < m_height; ++y) {
+        const auto* mine = reinterpret_cast<const uint32_t*>(rowData(y));
+        const auto* theirs = reinterpret_cast<const uint32_t*>(other.rowData(y));
+        for (int32_t x = 0; x < m_width; ++x) {
+            if (mine[x] == theirs[x])
+                continue;
+            uint32_t a = unpremultiply(mine[x]);
+            uint32_t b = unpremultiply(theirs[x]);
+            uint32_t d;
+            if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
+                d = 0xFF000000;
+                for (int shift = 0; shift < 24; shift += 8)
+                    d |= (((a >> shift) - (b >> shift)) & 0xFF) << shift;
+            } else {
+                d = ((((a >> 24) - (b >> 24)) & 0xFF) << 24) | 0xFFFFFF;
+            }
+            if (!difference)
+                difference = create(m_width, m_height, true, 0);
+            difference->setPixel32(x, y, d);
+        }
+    }
+    if (!difference)
+        return int32_t(0);
+    return difference;
+}
+
+void BitmapData::colorTransform(const Rectangle& area, const ColorTransform& ct) {
+    if (!m_surface || ct.isIdentity())
+        return;
+    PixelRect r = clipTo(pixelRect(area), m_width, m_height);
+    if (r.empty())
+        return;
+    flush();
+    for (int64_t y = r.top; y < r.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y)));
+        for (int64_t x = r.left; x < r.right; ++x) {
+            uint32_t argb = ct.applyToArgb(unpremultiply(row[x]));
+            if (!m_transparent)
+                argb |= 0xFF000000;
+            row[x] = premultiply(argb);
+        }
+    }
+    markDirty();
+}
+
+void BitmapData::applyFilter(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                             const BitmapFilter& filter) {
+    if (!m_surface || source.isDisposed())
+        return;
+    PixelRect wanted = pixelRect(sourceRect);
+    PixelRect from = clipTo(wanted, source.width(), source.height());
+    if (from.empty())
+        return;
+    // The filter works on a copy of the rectangle, so source and destination may be one bitmap.
+    auto work = create(int32_t(from.right - from.left), int32_t(from.bottom - from.top), true, 0);
+    work->copyPixels(
+        source, Rectangle(double(from.left), double(from.top), double(work->width()), double(work->height())),
+        Point(0, 0));
+    filter.applyTo(work->surface(), 1.0);
+    Point at(std::floor(destPoint.x) + double(from.left - wanted.left),
+             std::floor(destPoint.y) + double(from.top - wanted.top));
+    copyPixels(*work, work->rect(), at);
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
     if (!m_surface)
         return nullptr;
     auto copy = create(m_width, m_height, m_transparent, 0);

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 
 #include <cairo.h>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
 
 namespace platform {
+
+class BitmapFilter;
 
 // A 32-bit ARGB bitmap held as a premultiplied cairo image surface.
 // Pixels read and written through getPixel32 / setPixel32 are straight
 // (not premultiplied) 0xAARRGGBB; an opaque bitmap keeps alpha at 0xFF.
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
-public:
+  public:
     static constexpr int32_t MAX_SIDE = 8191;
     static constexpr int64_t MAX_PIXELS = 16777215;
 
@@ -24,8 +31,7 @@ public:
     BitmapData& operator=(const BitmapData&) = delete;
 
     static std::shared_ptr<BitmapData> create(int32_t width, int32_t height, bool transparent = true,
-                                              uint32_t fillColor = 0xFFFFFFFF)
-    {
+                                              uint32_t fillColor = 0xFFFFFFFF) {
         return std::make_shared<BitmapData>(width, height, transparent, fillColor);
     }
 
@@ -46,6 +52,38 @@ public:
     // Fills the part of rect inside the bitmap with one colour, replacing what was there.
     void fillRect(const Rectangle& rect, uint32_t argb);
 
+    // Copies the pixels of sourceRect in source to destPoint, rectangles rounded
+    // down to whole pixels. Without mergeAlpha the source pixels replace those
+    // below, alpha included; with it they are laid over them. An alpha bitmap
+    // scales the source's alpha by its own, read from alphaPoint on for the
+    // top-left corner of sourceRect; outside the alpha bitmap nothing shows.
+    // Source and destination may be the same bitmap and may overlap.
+    void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                    const BitmapData* alphaBitmapData = nullptr, std::optional<Point> alphaPoint = {},
+                    bool mergeAlpha = false);
+
+    // Paints with color (0xAARRGGBB) the 4-connected area of pixels exactly equal
+    // to the pixel at (x, y). A start outside the bitmap, or a start pixel that
+    // already has the colour, changes nothing.
+    void floodFill(int32_t x, int32_t y, uint32_t color);
+
+    // The number 0 when both bitmaps hold the same pixels, -3 when the widths
+    // differ, -4 when only the heights differ; otherwise a new bitmap, transparent
+    // where the pixels are equal, 0xFFRRGGBB where the colours differ (this minus
+    // other, per channel, modulo 256) and 0xZZFFFFFF where only the alpha differs
+    // by ZZ.
+    std::variant<int32_t, std::shared_ptr<BitmapData>> compare(const BitmapData& other) const;
+
+    // Applies ct to every pixel of rect (straight colour, clamped to 0..255).
+    void colorTransform(const Rectangle& rect, const ColorTransform& ct);
+
+    // Filters the pixels of sourceRect in source and writes the result, the size
+    // of sourceRect, at destPoint, replacing what was there. The filter sees
+    // nothing outside sourceRect, so what it spreads beyond it is cut off.
+    // Source and destination may be the same bitmap.
+    void applyFilter(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                     const BitmapFilter& filter);
+
     std::shared_ptr<BitmapData> clone() const;
     // Frees the pixels at once; the object stays valid as an empty bitmap.
     void dispose();
@@ -63,7 +101,7 @@ public:
     static uint32_t premultiply(uint32_t argb);
     static uint32_t unpremultiply(uint32_t premultiplied);
 
-private:
+  private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_transparent = true;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/bitmap/BitmapFilter.h"
+
+#include <array>
+#include <cstdint>
+
+// The pixel work shared by the blur, shadow and glow filters.
+namespace platform::filterKernels {
+
+// The reach in pixels of `passes` box blurs of width `box` (fractional widths
+// are allowed; a width of 1 or less does not blur).
+int32_t blurReach(double box, int32_t passes);
+
+// Box-blurs all four channels of a premultiplied ARGB32 image surface in place,
+// `passes` times, with boxes boxX wide and boxY high (device pixels).
+void blurSurface(cairo_surface_t* surface, double boxX, double boxY, int32_t passes);
+
+// A glow or a shadow: the object's alpha (inverted for inner ones) is blurred,
+// moved by the offset, multiplied by strength and looked up in `palette`, which
+// gives for each resulting alpha 0..255 the premultiplied pixel to paint.
+struct GlowSpec {
+    double boxX = 0;
+    double boxY = 0;
+    int32_t passes = 1;
+    double strength = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+    // One of BitmapFilterType's names; anything else counts as "outer".
+    enum class Kind { Inner, Outer, Full } kind = Kind::Outer;
+    // Only the effect is left, the object itself is removed.
+    bool knockout = false;
+    // The object is not drawn, the effect stays whole (shadows only).
+    bool hideObject = false;
+    std::array<uint32_t, 256> palette{};
+};
+
+void applyGlow(cairo_surface_t* surface, const GlowSpec& spec);
+
+// The margins of a glow of this spec: its blur reach plus its offset, outer and
+// full glows only.
+FilterMargins glowMargins(const GlowSpec& spec);
+
+// A palette of one colour (0xRRGGBB) whose alpha is the looked-up value times alpha (0..1).
+std::array<uint32_t, 256> solidPalette(uint32_t rgb, double alpha);
+
+// The filters' quality clamped to the passes we make (1..3 for any useful value;
+// 0 or less makes none).
+int32_t passesFor(int32_t quality);
+
+} // namespace platform::filterKernels

@@ -1,0 +1,30 @@
+#include "platform/bitmap/GlowFilter.h"
+
+#include "platform/bitmap/FilterKernels.h"
+
+namespace platform {
+namespace {
+
+filterKernels::GlowSpec specOf(const GlowFilter& f, double scale) {
+    filterKernels::GlowSpec spec;
+    spec.boxX = f.blurX() * scale;
+    spec.boxY = f.blurY() * scale;
+    spec.passes = filterKernels::passesFor(f.quality());
+    spec.strength = f.strength();
+    spec.kind = f.inner() ? filterKernels::GlowSpec::Kind::Inner : filterKernels::GlowSpec::Kind::Outer;
+    spec.knockout = f.knockout();
+    spec.palette = filterKernels::solidPalette(f.color(), f.alpha());
+    return spec;
+}
+
+} // namespace
+
+FilterMargins GlowFilter::margins(double scale) const {
+    return filterKernels::glowMargins(specOf(*this, scale));
+}
+
+void GlowFilter::applyTo(cairo_surface_t* surface, double scale) const {
+    filterKernels::applyGlow(surface, specOf(*this, scale));
+}
+
+} // namespace platform
