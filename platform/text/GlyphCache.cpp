@@ -1,0 +1,67 @@
+#include "platform/text/GlyphCache.h"
+
+#include "platform/text/StyledText.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+ScaledFace::ScaledFace(cairo_font_face_t* face, double size) : m_size(size)
+{
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_init_scale(&fontMatrix, size, size);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    m_font = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+    cairo_font_options_destroy(options);
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(m_font, &extents);
+    m_ascent = extents.ascent;
+    m_descent = extents.descent;
+}
+
+ScaledFace::~ScaledFace()
+{
+    cairo_scaled_font_destroy(m_font);
+}
+
+const ScaledFace::Glyph& ScaledFace::glyph(char32_t c)
+{
+    auto found = m_glyphs.find(c);
+    if (found != m_glyphs.end()) {
+        return found->second;
+    }
+    Glyph g;
+    std::string utf8 = encodeUtf8(std::u32string(1, c));
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count > 0) {
+        g.index = glyphs[0].index;
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(m_font, glyphs, 1, &extents);
+        g.advance = extents.x_advance;
+    }
+    cairo_glyph_free(glyphs);
+    return m_glyphs.emplace(c, g).first->second;
+}
+
+ScaledFace& ScaledFace::get(cairo_font_face_t* face, double size)
+{
+    // Each cached scaled font holds a reference on its face, so a face pointer in
+    // the key can never come back naming another face.
+    static std::map<std::pair<cairo_font_face_t*, double>, std::unique_ptr<ScaledFace>> cache;
+    auto& slot = cache[{face, size}];
+    if (!slot) {
+        slot = std::make_unique<ScaledFace>(face, size);
+    }
+    return *slot;
+}
+
+} // namespace platform

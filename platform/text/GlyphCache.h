@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cairo.h>
+#include <unordered_map>
+
+namespace platform {
+
+// A font face at one pixel size, with the advances of the characters asked for
+// so far. Metrics are unhinted, so text measures the same at every scale the
+// renderer draws it at.
+class ScaledFace {
+public:
+    struct Glyph {
+        unsigned long index = 0; // 0 when the face has no glyph for the character
+        double advance = 0;      // pixels
+    };
+
+    ScaledFace(cairo_font_face_t* face, double size);
+    ~ScaledFace();
+    ScaledFace(const ScaledFace&) = delete;
+    ScaledFace& operator=(const ScaledFace&) = delete;
+
+    cairo_scaled_font_t* scaledFont() const { return m_font; }
+    double ascent() const { return m_ascent; }
+    double descent() const { return m_descent; }
+    double size() const { return m_size; }
+    const Glyph& glyph(char32_t c);
+
+    // The shared instance for a face and size; it lives until the process ends.
+    static ScaledFace& get(cairo_font_face_t* face, double size);
+
+private:
+    cairo_scaled_font_t* m_font = nullptr;
+    double m_size = 0;
+    double m_ascent = 0;
+    double m_descent = 0;
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+};
+
+} // namespace platform

@@ -1,0 +1,309 @@
+#include "platform/text/TextLayout.h"
+
+#include "platform/text/Font.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+bool isBreakingSpace(char32_t c)
+{
+    return c == U' ' || c == U'\t';
+}
+
+ScaledFace& faceOf(const CharFormat& f, bool embedFonts)
+{
+    return ScaledFace::get(Font::resolve(f.font, f.bold, f.italic, embedFonts), f.size);
+}
+
+double snap(double v, bool pixelGrid)
+{
+    return pixelGrid ? std::floor(v + 0.5) : v;
+}
+
+void setColor(cairo_t* cr, uint32_t rgb)
+{
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+} // namespace
+
+TextLayout::TextLayout(const StyledText& text, const CharFormat& empty, const Options& options)
+    : m_pixelGrid(options.pixelGrid), m_length(text.chars.size())
+{
+    ScaledFace& emptyFace = faceOf(empty, options.embedFonts);
+    m_emptyAscent = emptyFace.ascent();
+    m_emptyDescent = emptyFace.descent();
+
+    m_placed.resize(m_length);
+    for (size_t i = 0; i < m_length; ++i) {
+        const CharFormat& f = text.formats[i];
+        char32_t c = text.chars[i];
+        ScaledFace* face = &faceOf(f, options.embedFonts);
+        Placed& p = m_placed[i];
+        p.face = face;
+        if (c == U'\n') {
+            continue;
+        }
+        if (c == U'\t') {
+            // A tab is as wide as four spaces; there are no tab stops.
+            const ScaledFace::Glyph& space = face->glyph(U' ');
+            p.glyph = space.index;
+            p.advance = 4 * space.advance + f.letterSpacing;
+            continue;
+        }
+        ScaledFace::Glyph g = face->glyph(c);
+        if (g.index == 0) {
+            // Fonts drawn for one purpose (the pixel font) lack many characters;
+            // the system face shows them rather than an empty box.
+            ScaledFace& fallback = ScaledFace::get(Font::resolve("", f.bold, f.italic, false), f.size);
+            const ScaledFace::Glyph& fg = fallback.glyph(c);
+            if (fg.index != 0) {
+                p.face = &fallback;
+                g = fg;
+            }
+        }
+        p.glyph = g.index;
+        p.advance = g.advance + f.letterSpacing;
+    }
+
+    size_t start = 0;
+    while (true) {
+        size_t end = text.chars.find(U'\n', start);
+        if (end == std::u32string::npos) {
+            end = m_length;
+        }
+        layoutParagraph(text, start, end, options);
+        if (end == m_length) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (m_length > 0) {
+        const Line& last = m_lines.back();
+        m_textHeight = last.top + last.height() - GUTTER;
+    }
+}
+
+void TextLayout::layoutParagraph(const StyledText& text, size_t begin, size_t end, const Options& options)
+{
+    CharFormat paragraph;
+    if (begin < m_length) {
+        paragraph = text.formats[begin];
+    } else if (m_length > 0) {
+        paragraph = text.formats[m_length - 1];
+    }
+    auto available = [&](bool first) {
+        return options.boxWidth - 2 * GUTTER - paragraph.leftMargin - paragraph.rightMargin -
+               (first ? paragraph.indent : 0);
+    };
+
+    size_t lineStart = begin;
+    size_t lastBreak = begin; // a line may break after a run of spaces, never at its own start
+    bool first = true;
+    double x = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const double advance = m_placed[i].advance;
+        const bool space = isBreakingSpace(text.chars[i]);
+        if (options.wordWrap && !space && i > lineStart && x + advance > available(first)) {
+            size_t breakAt = lastBreak > lineStart ? lastBreak : i;
+            addLine(text, lineStart, breakAt, breakAt, first, paragraph, options);
+            first = false;
+            lineStart = breakAt;
+            lastBreak = breakAt;
+            x = 0;
+            for (size_t k = breakAt; k < i; ++k) {
+                x += m_placed[k].advance;
+            }
+        }
+        if (space) {
+            lastBreak = i + 1;
+        }
+        x += advance;
+    }
+    addLine(text, lineStart, end, end < m_length ? end + 1 : end, first, paragraph, options);
+}
+
+void TextLayout::addLine(const StyledText& text, size_t begin, size_t end, size_t next, bool firstOfParagraph,
+                         const CharFormat& paragraph, const Options& options)
+{
+    Line line;
+    line.begin = begin;
+    line.end = end;
+    line.next = next;
+    line.top = m_lines.empty() ? GUTTER : m_lines.back().top + m_lines.back().height() + m_lines.back().leading;
+    line.leading = paragraph.leading;
+
+    for (size_t k = begin; k < end; ++k) {
+        line.ascent = std::max(line.ascent, m_placed[k].face->ascent());
+        line.descent = std::max(line.descent, m_placed[k].face->descent());
+    }
+    if (begin == end) {
+        // An empty line is as tall as the text that would be typed into it.
+        if (m_length > 0) {
+            size_t from = begin < m_length ? begin : m_length - 1;
+            line.ascent = m_placed[from].face->ascent();
+            line.descent = m_placed[from].face->descent();
+        } else {
+            line.ascent = m_emptyAscent;
+            line.descent = m_emptyDescent;
+        }
+    }
+
+    size_t shownEnd = end;
+    while (shownEnd > begin && isBreakingSpace(text.chars[shownEnd - 1])) {
+        --shownEnd;
+    }
+    for (size_t k = begin; k < shownEnd; ++k) {
+        line.width += m_placed[k].advance;
+    }
+
+    const double indent = firstOfParagraph ? paragraph.indent : 0;
+    const double start = GUTTER + paragraph.leftMargin + indent;
+    const double room = options.boxWidth - 2 * GUTTER - paragraph.leftMargin - paragraph.rightMargin - indent;
+    line.left = start;
+    if (paragraph.align == TextFormatAlign::CENTER) {
+        line.left = start + (room - line.width) / 2;
+    } else if (paragraph.align == TextFormatAlign::RIGHT) {
+        line.left = start + room - line.width;
+    }
+
+    double x = line.left;
+    for (size_t k = begin; k < end; ++k) {
+        m_placed[k].x = x;
+        x += m_placed[k].advance;
+    }
+    if (end < m_length) {
+        m_placed[end].x = x; // the line break sits after the last character
+    }
+    if (end > begin || m_length > 0) {
+        m_textWidth = std::max(m_textWidth, paragraph.leftMargin + indent + line.width + paragraph.rightMargin);
+    }
+    m_lines.push_back(line);
+}
+
+double TextLayout::emptyLineHeight() const
+{
+    return m_emptyAscent + m_emptyDescent;
+}
+
+double TextLayout::charX(size_t i) const
+{
+    if (i < m_length) {
+        return m_placed[i].x;
+    }
+    const Line& last = m_lines.back();
+    if (last.begin == last.end) {
+        return last.left;
+    }
+    return m_placed[m_length - 1].x + m_placed[m_length - 1].advance;
+}
+
+size_t TextLayout::lineOf(size_t i) const
+{
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+        if (i < m_lines[l].next) {
+            return l;
+        }
+    }
+    return m_lines.size() - 1;
+}
+
+int32_t TextLayout::charIndexAtPoint(double x, double y) const
+{
+    for (const Line& line : m_lines) {
+        if (y < line.top || y >= line.top + line.height() + line.leading) {
+            continue;
+        }
+        for (size_t k = line.begin; k < line.end; ++k) {
+            if (x >= m_placed[k].x && x < m_placed[k].x + m_placed[k].advance) {
+                return static_cast<int32_t>(k);
+            }
+        }
+        return -1;
+    }
+    return -1;
+}
+
+size_t TextLayout::caretIndexNear(double x, double y) const
+{
+    const Line* line = &m_lines.back();
+    for (const Line& l : m_lines) {
+        if (y < l.top + l.height() + l.leading) {
+            line = &l;
+            break;
+        }
+    }
+    for (size_t k = line->begin; k < line->end; ++k) {
+        if (x < m_placed[k].x + m_placed[k].advance / 2) {
+            return k;
+        }
+    }
+    return line->end;
+}
+
+Rectangle TextLayout::caretBounds(size_t i) const
+{
+    const Line& line = m_lines[lineOf(i)];
+    return Rectangle(charX(i), line.top, 1, line.height());
+}
+
+void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const
+{
+    cairo_save(cr);
+    if (selBegin < selEnd) {
+        cairo_set_source_rgb(cr, 0.6, 0.78, 1.0);
+        for (const Line& line : m_lines) {
+            size_t from = std::max(selBegin, line.begin);
+            size_t to = std::min(selEnd, line.end);
+            if (from < to) {
+                cairo_rectangle(cr, charX(from), line.top, charX(to - 1) + m_placed[to - 1].advance - charX(from),
+                                line.height());
+            }
+        }
+        cairo_fill(cr);
+    }
+
+    std::vector<cairo_glyph_t> glyphs;
+    for (const Line& line : m_lines) {
+        const double baseline = snap(line.baseline(), m_pixelGrid);
+        size_t k = line.begin;
+        while (k < line.end) {
+            // One run: the characters sharing a face and a colour.
+            size_t runEnd = k;
+            const uint32_t color = text.formats[k].color;
+            const bool underline = text.formats[k].underline;
+            while (runEnd < line.end && m_placed[runEnd].face == m_placed[k].face &&
+                   text.formats[runEnd].color == color && text.formats[runEnd].underline == underline) {
+                ++runEnd;
+            }
+            glyphs.clear();
+            for (size_t g = k; g < runEnd; ++g) {
+                if (m_placed[g].glyph != 0 && !isBreakingSpace(text.chars[g])) {
+                    glyphs.push_back({m_placed[g].glyph, snap(m_placed[g].x, m_pixelGrid), baseline});
+                }
+            }
+            setColor(cr, color);
+            if (!glyphs.empty()) {
+                cairo_set_scaled_font(cr, m_placed[k].face->scaledFont());
+                cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+            }
+            if (underline) {
+                const double size = m_placed[k].face->size();
+                const double thickness = std::max(1.0, std::floor(size / 14));
+                const double left = snap(m_placed[k].x, m_pixelGrid);
+                const double right = snap(m_placed[runEnd - 1].x + m_placed[runEnd - 1].advance, m_pixelGrid);
+                cairo_rectangle(cr, left, baseline + std::max(1.0, std::floor(size / 10)), right - left,
+                                thickness);
+                cairo_fill(cr);
+            }
+            k = runEnd;
+        }
+    }
+    cairo_restore(cr);
+}
+
+} // namespace platform
