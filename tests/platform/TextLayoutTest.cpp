@@ -1,0 +1,167 @@
+#include "TextTestFonts.h"
+
+#include "platform/text/HtmlText.h"
+#include "platform/text/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+CharFormat mono(double size = 10)
+{
+    text_test::registerTestFonts();
+    CharFormat f;
+    f.font = text_test::MONO;
+    f.size = size;
+    return f;
+}
+
+StyledText styled(const std::string& s, const CharFormat& f)
+{
+    StyledText t;
+    for (char32_t c : normalizeLineBreaks(decodeUtf8(s))) {
+        t.append(c, f);
+    }
+    return t;
+}
+
+TextLayout layOut(const std::string& s, const CharFormat& f, double boxWidth = 1000, bool wordWrap = false)
+{
+    TextLayout::Options o;
+    o.boxWidth = boxWidth;
+    o.wordWrap = wordWrap;
+    o.embedFonts = true;
+    return TextLayout(styled(s, f), f, o);
+}
+
+std::string lineText(const TextLayout& layout, const std::string& s, size_t l)
+{
+    const auto& line = layout.lines()[l];
+    return s.substr(line.begin, line.end - line.begin);
+}
+
+} // namespace
+
+TEST(TextLayout, WidthGrowsWithTheTextAndEmptyTextMeasuresNothing)
+{
+    const CharFormat f = mono();
+    TextLayout empty = layOut("", f);
+    EXPECT_EQ(empty.textWidth(), 0);
+    EXPECT_EQ(empty.textHeight(), 0);
+    ASSERT_EQ(empty.lines().size(), 1u);
+    EXPECT_GT(empty.emptyLineHeight(), 8);
+
+    double one = layOut("W", f).textWidth();
+    EXPECT_GT(one, 3);
+    // A monospaced face: every character advances the same.
+    EXPECT_NEAR(layOut("WWWW", f).textWidth(), 4 * one, 1e-9);
+    EXPECT_NEAR(layOut("i.i.", f).textWidth(), 4 * one, 1e-9);
+    EXPECT_NEAR(layOut("WW", mono(20)).textWidth(), 4 * one, 1e-6) << "advances scale with the size";
+    EXPECT_GT(layOut("W", f).textHeight(), 8);
+}
+
+TEST(TextLayout, LineBreaksStackLinesAndLeadingAddsBetweenThem)
+{
+    CharFormat f = mono();
+    TextLayout one = layOut("ab", f);
+    TextLayout three = layOut("ab\n\ncd", f);
+    ASSERT_EQ(three.lines().size(), 3u);
+    EXPECT_NEAR(three.textHeight(), 3 * one.textHeight(), 1e-9);
+    EXPECT_EQ(three.lines()[1].begin, three.lines()[1].end) << "the empty middle line";
+    EXPECT_GT(three.lines()[2].top, three.lines()[1].top);
+
+    f.leading = 5;
+    TextLayout spaced = layOut("ab\ncd", f);
+    EXPECT_NEAR(spaced.textHeight(), 2 * one.textHeight() + 5, 1e-9) << "leading only between lines";
+
+    TextLayout trailing = layOut("ab\n", mono());
+    EXPECT_EQ(trailing.lines().size(), 2u) << "a final line break opens an empty line for the caret";
+}
+
+TEST(TextLayout, WordWrapBreaksAtSpacesAndSplitsWordsTooLongForALine)
+{
+    const CharFormat f = mono();
+    const double advance = layOut("x", f).textWidth();
+    const double box = 10 * advance + 2 * TextLayout::GUTTER + 0.5; // room for ten characters
+
+    const std::string text = "one two three fourfivesixseven end";
+    TextLayout wrapped = layOut(text, f, box, true);
+    std::vector<std::string> lines;
+    for (size_t l = 0; l < wrapped.lines().size(); ++l) {
+        lines.push_back(lineText(wrapped, text, l));
+        EXPECT_LE(wrapped.lines()[l].width, 10 * advance + 1e-9);
+    }
+    const std::vector<std::string> expected = {"one two ", "three ", "fourfivesi", "xseven end"};
+    EXPECT_EQ(lines, expected);
+
+    TextLayout unwrapped = layOut(text, f, box, false);
+    EXPECT_EQ(unwrapped.lines().size(), 1u);
+    EXPECT_NEAR(unwrapped.textWidth(), text.size() * advance, 1e-6);
+
+    // No room at all still places every character, one per line.
+    TextLayout squeezed = layOut("abc", f, 0, true);
+    EXPECT_EQ(squeezed.lines().size(), 3u);
+}
+
+TEST(TextLayout, ParagraphsAlignAndKeepTheirMargins)
+{
+    CharFormat f = mono();
+    const double advance = layOut("x", f).textWidth();
+    const double box = 200;
+    struct Case {
+        const char* align;
+        double left;
+    };
+    const Case cases[] = {
+        {"left", TextLayout::GUTTER},
+        {"center", TextLayout::GUTTER + (box - 4 - 4 * advance) / 2},
+        {"right", box - TextLayout::GUTTER - 4 * advance},
+        {"justify", TextLayout::GUTTER}, // not supported: laid out as left
+    };
+    for (const Case& c : cases) {
+        f.align = c.align;
+        TextLayout layout = layOut("abcd", f, box);
+        EXPECT_NEAR(layout.lines()[0].left, c.left, 1e-9) << c.align;
+        EXPECT_NEAR(layout.charX(2), c.left + 2 * advance, 1e-9) << c.align;
+    }
+
+    f.align = "left";
+    f.leftMargin = 7;
+    f.rightMargin = 3;
+    f.indent = 5;
+    TextLayout margins = layOut("ab\ncd", f, box);
+    EXPECT_NEAR(margins.lines()[0].left, TextLayout::GUTTER + 12, 1e-9) << "first line of a paragraph indents";
+    EXPECT_NEAR(margins.lines()[1].left, TextLayout::GUTTER + 12, 1e-9) << "each line after a break starts one";
+    EXPECT_NEAR(margins.textWidth(), 7 + 5 + 2 * advance + 3, 1e-9);
+}
+
+TEST(TextLayout, FindsCharactersAndCaretPositionsUnderPoints)
+{
+    const CharFormat f = mono();
+    TextLayout layout = layOut("abc\nde", f);
+    const double advance = layout.charX(1) - layout.charX(0);
+    const auto& second = layout.lines()[1];
+    const double y0 = layout.lines()[0].top + 1;
+    const double y1 = second.top + 1;
+
+    EXPECT_EQ(layout.charIndexAtPoint(TextLayout::GUTTER + 0.5, y0), 0);
+    EXPECT_EQ(layout.charIndexAtPoint(TextLayout::GUTTER + 2.5 * advance, y0), 2);
+    EXPECT_EQ(layout.charIndexAtPoint(TextLayout::GUTTER + 1.5 * advance, y1), 5);
+    EXPECT_EQ(layout.charIndexAtPoint(TextLayout::GUTTER + 3.5 * advance, y0), -1) << "beyond the line's end";
+    EXPECT_EQ(layout.charIndexAtPoint(0, y0), -1) << "in the gutter";
+    EXPECT_EQ(layout.charIndexAtPoint(5, -3), -1);
+    EXPECT_EQ(layout.charIndexAtPoint(5, second.top + second.height() + 1), -1);
+
+    EXPECT_EQ(layout.caretIndexNear(TextLayout::GUTTER + 0.4 * advance, y0), 0u);
+    EXPECT_EQ(layout.caretIndexNear(TextLayout::GUTTER + 0.6 * advance, y0), 1u);
+    EXPECT_EQ(layout.caretIndexNear(500, y0), 3u) << "past the end of a line: before its break";
+    EXPECT_EQ(layout.caretIndexNear(500, 500), 6u) << "below the text: the end of the last line";
+
+    EXPECT_EQ(layout.lineOf(3), 0u);
+    EXPECT_EQ(layout.lineOf(4), 1u);
+    EXPECT_EQ(layout.lineOf(6), 1u);
+    EXPECT_NEAR(layout.caretBounds(6).x, TextLayout::GUTTER + 2 * advance, 1e-9);
+    EXPECT_EQ(layout.caretBounds(6).y, second.top);
+}
