@@ -13,8 +13,7 @@ namespace platform {
 
 namespace {
 
-FT_Library freeTypeLibrary()
-{
+FT_Library freeTypeLibrary() {
     // One library for the process; it is never released, because cairo may hold
     // faces made from it until the very end.
     static FT_Library library = [] {
@@ -36,14 +35,12 @@ struct FaceHolder {
 
 const cairo_user_data_key_t faceHolderKey{};
 
-void destroyFaceHolder(void* data)
-{
+void destroyFaceHolder(void* data) {
     std::unique_ptr<FaceHolder> holder(static_cast<FaceHolder*>(data));
     FT_Done_Face(holder->face);
 }
 
-FT_Face openFace(const std::shared_ptr<const std::vector<uint8_t>>& bytes)
-{
+FT_Face openFace(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
     FT_Face face = nullptr;
     if (bytes->empty() ||
         FT_New_Memory_Face(freeTypeLibrary(), bytes->data(), FT_Long(bytes->size()), 0, &face) != 0) {
@@ -52,36 +49,31 @@ FT_Face openFace(const std::shared_ptr<const std::vector<uint8_t>>& bytes)
     return face;
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-bool isBoldStyle(const std::string& style)
-{
+bool isBoldStyle(const std::string& style) {
     return style == FontStyle::BOLD || style == FontStyle::BOLD_ITALIC;
 }
 
-bool isItalicStyle(const std::string& style)
-{
+bool isItalicStyle(const std::string& style) {
     return style == FontStyle::ITALIC || style == FontStyle::BOLD_ITALIC;
 }
 
-bool isEmbeddedType(const std::string& type)
-{
+bool isEmbeddedType(const std::string& type) {
     return type != FontType::DEVICE;
 }
 
-std::vector<std::shared_ptr<Font>>& registry()
-{
+std::vector<std::shared_ptr<Font>>& registry() {
     static std::vector<std::shared_ptr<Font>> fonts;
     return fonts;
 }
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
+std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw ArgumentError("cannot read font file " + path);
@@ -90,8 +82,7 @@ std::vector<uint8_t> readFile(const std::string& path)
 }
 
 // The system faces behind unknown names, regular first.
-std::vector<std::shared_ptr<Font>> loadFallbackFamily()
-{
+std::vector<std::shared_ptr<Font>> loadFallbackFamily() {
     static const char* const files[] = {
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -112,12 +103,9 @@ std::vector<std::shared_ptr<Font>> loadFallbackFamily()
 } // namespace
 
 Font::Font(Key, std::string fontName, std::string fontStyle, std::string fontType)
-    : m_fontName(std::move(fontName)), m_fontStyle(std::move(fontStyle)), m_fontType(std::move(fontType))
-{
-}
+    : m_fontName(std::move(fontName)), m_fontStyle(std::move(fontStyle)), m_fontType(std::move(fontType)) {}
 
-Font::~Font()
-{
+Font::~Font() {
     for (cairo_font_face_t* face : m_faces) {
         if (face) {
             cairo_font_face_destroy(face);
@@ -127,26 +115,26 @@ Font::~Font()
 
 std::shared_ptr<Font> Font::createFromMemory(std::vector<uint8_t> bytes, const std::string& fontType,
                                              std::optional<std::string> fontName,
-                                             std::optional<std::string> fontStyle)
-{
+                                             std::optional<std::string> fontStyle) {
     return load(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), fontType, std::move(fontName),
                 std::move(fontStyle));
 }
 
 std::shared_ptr<Font> Font::createFromFile(const std::string& path, const std::string& fontType,
                                            std::optional<std::string> fontName,
-                                           std::optional<std::string> fontStyle)
-{
+                                           std::optional<std::string> fontStyle) {
     return createFromMemory(readFile(path), fontType, std::move(fontName), std::move(fontStyle));
 }
 
-std::shared_ptr<Font> Font::load(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& fontType,
-                                 std::optional<std::string> fontName, std::optional<std::string> fontStyle)
-{
-    if (fontType != FontType::DEVICE && fontType != FontType::EMBEDDED && fontType != FontType::EMBEDDED_CFF) {
+std::shared_ptr<Font> Font::load(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                 const std::string& fontType, std::optional<std::string> fontName,
+                                 std::optional<std::string> fontStyle) {
+    if (fontType != FontType::DEVICE && fontType != FontType::EMBEDDED &&
+        fontType != FontType::EMBEDDED_CFF) {
         throw ArgumentError("unknown font type \"" + fontType + "\"");
     }
-    if (fontStyle && *fontStyle != FontStyle::REGULAR && !isBoldStyle(*fontStyle) && !isItalicStyle(*fontStyle)) {
+    if (fontStyle && *fontStyle != FontStyle::REGULAR && !isBoldStyle(*fontStyle) &&
+        !isItalicStyle(*fontStyle)) {
         throw ArgumentError("unknown font style \"" + *fontStyle + "\"");
     }
     FT_Face probe = openFace(bytes);
@@ -170,17 +158,16 @@ std::shared_ptr<Font> Font::load(std::shared_ptr<const std::vector<uint8_t>> byt
     return font;
 }
 
-cairo_font_face_t* Font::faceFor(bool syntheticBold, bool syntheticItalic)
-{
+cairo_font_face_t* Font::faceFor(bool syntheticBold, bool syntheticItalic) {
     int index = (syntheticBold ? 1 : 0) | (syntheticItalic ? 2 : 0);
     if (m_faces[index]) {
         return m_faces[index];
     }
     cairo_font_face_t* face = nullptr;
     if (m_toyFallback) {
-        face = cairo_toy_font_face_create("sans-serif",
-                                          syntheticItalic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
-                                          syntheticBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        face = cairo_toy_font_face_create(
+            "sans-serif", syntheticItalic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+            syntheticBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     } else {
         auto holder = std::make_unique<FaceHolder>();
         holder->bytes = m_bytes;
@@ -203,8 +190,7 @@ cairo_font_face_t* Font::faceFor(bool syntheticBold, bool syntheticItalic)
     return face;
 }
 
-void Font::registerFont(const std::shared_ptr<Font>& font)
-{
+void Font::registerFont(const std::shared_ptr<Font>& font) {
     if (!font) {
         return;
     }
@@ -220,8 +206,7 @@ void Font::registerFont(const std::shared_ptr<Font>& font)
     }
 }
 
-const std::vector<std::shared_ptr<Font>>& Font::fallbackFamily()
-{
+const std::vector<std::shared_ptr<Font>>& Font::fallbackFamily() {
     static const std::vector<std::shared_ptr<Font>> family = [] {
         auto loaded = loadFallbackFamily();
         if (loaded.empty()) {
@@ -235,8 +220,7 @@ const std::vector<std::shared_ptr<Font>>& Font::fallbackFamily()
     return family;
 }
 
-std::shared_ptr<Font> Font::fallbackFont()
-{
+std::shared_ptr<Font> Font::fallbackFont() {
     return fallbackFamily().front();
 }
 
@@ -245,8 +229,7 @@ namespace {
 // Picks the face of a family closest to the wanted style: the exact style, or
 // else the regular face (or any) for cairo to embolden and slant.
 template <typename Fonts>
-std::pair<std::shared_ptr<Font>, bool> bestStyle(const Fonts& fonts, bool bold, bool italic)
-{
+std::pair<std::shared_ptr<Font>, bool> bestStyle(const Fonts& fonts, bool bold, bool italic) {
     std::shared_ptr<Font> plain;
     for (const auto& f : fonts) {
         if (isBoldStyle(f->fontStyle()) == bold && isItalicStyle(f->fontStyle()) == italic) {
@@ -264,8 +247,7 @@ std::pair<std::shared_ptr<Font>, bool> bestStyle(const Fonts& fonts, bool bold, 
 
 } // namespace
 
-cairo_font_face_t* Font::resolve(const std::string& name, bool bold, bool italic, bool embeddedOnly)
-{
+cairo_font_face_t* Font::resolve(const std::string& name, bool bold, bool italic, bool embeddedOnly) {
     std::vector<std::shared_ptr<Font>> family;
     for (const auto& f : registry()) {
         if (equalsIgnoringCase(f->m_fontName, name) && (!embeddedOnly || isEmbeddedType(f->m_fontType))) {
@@ -279,7 +261,8 @@ cairo_font_face_t* Font::resolve(const std::string& name, bool bold, bool italic
     if (exact) {
         return font->faceFor(false, false);
     }
-    return font->faceFor(bold && !isBoldStyle(font->fontStyle()), italic && !isItalicStyle(font->fontStyle()));
+    return font->faceFor(bold && !isBoldStyle(font->fontStyle()),
+                         italic && !isItalicStyle(font->fontStyle()));
 }
 
 } // namespace platform

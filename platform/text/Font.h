@@ -31,7 +31,7 @@ struct FontStyle {
 // registered font carries falls back to the system's sans-serif face, so text
 // never silently disappears.
 class Font {
-public:
+  public:
     // Reads a font from the bytes of a font file. fontName and fontStyle default
     // to the family and style the file declares; giving them registers the face
     // under another name (a stand-in for a font we cannot ship). Throws
@@ -69,13 +69,13 @@ public:
     // The regular face of the system family used when a name is unknown.
     static std::shared_ptr<Font> fallbackFont();
 
-private:
+  private:
     struct Key {};
 
-public:
+  public:
     Font(Key, std::string fontName, std::string fontStyle, std::string fontType);
 
-private:
+  private:
     static std::shared_ptr<Font> load(std::shared_ptr<const std::vector<uint8_t>> bytes,
                                       const std::string& fontType, std::optional<std::string> fontName,
                                       std::optional<std::string> fontStyle);

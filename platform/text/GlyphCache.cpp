@@ -8,8 +8,7 @@
 
 namespace platform {
 
-ScaledFace::ScaledFace(cairo_font_face_t* face, double size) : m_size(size)
-{
+ScaledFace::ScaledFace(cairo_font_face_t* face, double size) : m_size(size) {
     cairo_matrix_t fontMatrix;
     cairo_matrix_init_scale(&fontMatrix, size, size);
     cairo_matrix_t identity;
@@ -25,13 +24,11 @@ ScaledFace::ScaledFace(cairo_font_face_t* face, double size) : m_size(size)
     m_descent = extents.descent;
 }
 
-ScaledFace::~ScaledFace()
-{
+ScaledFace::~ScaledFace() {
     cairo_scaled_font_destroy(m_font);
 }
 
-const ScaledFace::Glyph& ScaledFace::glyph(char32_t c)
-{
+const ScaledFace::Glyph& ScaledFace::glyph(char32_t c) {
     auto found = m_glyphs.find(c);
     if (found != m_glyphs.end()) {
         return found->second;
@@ -40,8 +37,8 @@ const ScaledFace::Glyph& ScaledFace::glyph(char32_t c)
     std::string utf8 = encodeUtf8(std::u32string(1, c));
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count, nullptr,
-                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+    if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
         count > 0) {
         g.index = glyphs[0].index;
         cairo_text_extents_t extents;
@@ -52,8 +49,7 @@ const ScaledFace::Glyph& ScaledFace::glyph(char32_t c)
     return m_glyphs.emplace(c, g).first->second;
 }
 
-ScaledFace& ScaledFace::get(cairo_font_face_t* face, double size)
-{
+ScaledFace& ScaledFace::get(cairo_font_face_t* face, double size) {
     // Each cached scaled font holds a reference on its face, so a face pointer in
     // the key can never come back naming another face.
     static std::map<std::pair<cairo_font_face_t*, double>, std::unique_ptr<ScaledFace>> cache;

@@ -9,7 +9,7 @@ namespace platform {
 // so far. Metrics are unhinted, so text measures the same at every scale the
 // renderer draws it at.
 class ScaledFace {
-public:
+  public:
     struct Glyph {
         unsigned long index = 0; // 0 when the face has no glyph for the character
         double advance = 0;      // pixels
@@ -29,7 +29,7 @@ public:
     // The shared instance for a face and size; it lives until the process ends.
     static ScaledFace& get(cairo_font_face_t* face, double size);
 
-private:
+  private:
     cairo_scaled_font_t* m_font = nullptr;
     double m_size = 0;
     double m_ascent = 0;

@@ -12,27 +12,23 @@ namespace platform {
 
 namespace {
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return s;
 }
 
-bool isNameChar(char c)
-{
+bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':';
 }
 
-bool isSpace(char c)
-{
+bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 // Decodes the entities of a piece of text (UTF-8 in, UTF-8 out).
-std::string decodeEntities(const std::string& s)
-{
+std::string decodeEntities(const std::string& s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
@@ -85,8 +81,7 @@ struct Tag {
     bool selfClosing = false;
     std::vector<std::pair<std::string, std::string>> attributes; // names lower case, values decoded
 
-    const std::string* attribute(const std::string& n) const
-    {
+    const std::string* attribute(const std::string& n) const {
         for (const auto& [key, value] : attributes) {
             if (key == n) {
                 return &value;
@@ -98,8 +93,7 @@ struct Tag {
 
 // Reads the tag that starts at html[pos] == '<'. Returns the position after it,
 // or npos when no complete tag starts there.
-size_t readTag(const std::string& html, size_t pos, Tag& tag)
-{
+size_t readTag(const std::string& html, size_t pos, Tag& tag) {
     size_t i = pos + 1;
     const size_t n = html.size();
     if (i < n && html[i] == '/') {
@@ -167,8 +161,7 @@ size_t readTag(const std::string& html, size_t pos, Tag& tag)
     return std::string::npos;
 }
 
-std::optional<uint32_t> parseColor(std::string v)
-{
+std::optional<uint32_t> parseColor(std::string v) {
     if (!v.empty() && v[0] == '#') {
         v.erase(0, 1);
     } else if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
@@ -187,8 +180,7 @@ std::optional<uint32_t> parseColor(std::string v)
     return static_cast<uint32_t>(value);
 }
 
-void applyFontTag(const Tag& tag, CharFormat& f)
-{
+void applyFontTag(const Tag& tag, CharFormat& f) {
     TextFormat change;
     if (const std::string* face = tag.attribute("face"); face && !face->empty()) {
         change.setFont(*face);
@@ -207,8 +199,7 @@ void applyFontTag(const Tag& tag, CharFormat& f)
     f = change.appliedTo(f);
 }
 
-void applyParagraphTag(const Tag& tag, CharFormat& f)
-{
+void applyParagraphTag(const Tag& tag, CharFormat& f) {
     if (const std::string* align = tag.attribute("align")) {
         std::string a = lower(*align);
         if (a == TextFormatAlign::LEFT || a == TextFormatAlign::CENTER || a == TextFormatAlign::RIGHT) {
@@ -218,11 +209,10 @@ void applyParagraphTag(const Tag& tag, CharFormat& f)
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const CharFormat& base) { m_stack.push_back({"", base}); }
 
-    void text(const std::string& raw)
-    {
+    void text(const std::string& raw) {
         if (raw.empty()) {
             return;
         }
@@ -232,8 +222,7 @@ public:
         m_trailingParagraphBreak = false;
     }
 
-    void tag(const Tag& t)
-    {
+    void tag(const Tag& t) {
         if (t.closing) {
             close(t.name);
             return;
@@ -269,8 +258,7 @@ public:
         }
     }
 
-    StyledText finish()
-    {
+    StyledText finish() {
         if (m_trailingParagraphBreak && !m_out.chars.empty()) {
             m_out.chars.pop_back();
             m_out.formats.pop_back();
@@ -278,17 +266,15 @@ public:
         return std::move(m_out);
     }
 
-private:
+  private:
     const CharFormat& current() const { return m_stack.back().second; }
 
-    void lineBreak(const CharFormat& f)
-    {
+    void lineBreak(const CharFormat& f) {
         m_out.append(U'\n', f);
         m_trailingParagraphBreak = false;
     }
 
-    void close(const std::string& name)
-    {
+    void close(const std::string& name) {
         for (size_t k = m_stack.size(); k-- > 1;) {
             if (m_stack[k].first == name) {
                 if (name == "p") {
@@ -308,8 +294,7 @@ private:
 
 } // namespace
 
-StyledText parseHtmlText(const std::string& html, const CharFormat& base)
-{
+StyledText parseHtmlText(const std::string& html, const CharFormat& base) {
     Reader reader(base);
     size_t textStart = 0;
     size_t i = 0;

@@ -2,8 +2,7 @@
 
 namespace platform {
 
-std::u32string decodeUtf8(const std::string& utf8)
-{
+std::u32string decodeUtf8(const std::string& utf8) {
     static const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
     std::u32string out;
     out.reserve(utf8.size());
@@ -17,7 +16,10 @@ std::u32string decodeUtf8(const std::string& utf8)
             ++i;
             continue;
         }
-        const size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+        const size_t extra = (lead & 0xE0) == 0xC0   ? 1
+                             : (lead & 0xF0) == 0xE0 ? 2
+                             : (lead & 0xF8) == 0xF0 ? 3
+                                                     : 0;
         bool ok = extra > 0 && i + extra < n;
         char32_t cp = lead & (0x3F >> extra);
         for (size_t k = 1; ok && k <= extra; ++k) {
@@ -35,8 +37,7 @@ std::u32string decodeUtf8(const std::string& utf8)
     return out;
 }
 
-std::string encodeUtf8(const std::u32string& text)
-{
+std::string encodeUtf8(const std::u32string& text) {
     std::string out;
     out.reserve(text.size());
     for (char32_t c : text) {
@@ -62,8 +63,7 @@ std::string encodeUtf8(const std::u32string& text)
     return out;
 }
 
-std::u32string normalizeLineBreaks(const std::u32string& text)
-{
+std::u32string normalizeLineBreaks(const std::u32string& text) {
     std::u32string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

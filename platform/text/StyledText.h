@@ -14,8 +14,7 @@ struct StyledText {
     std::u32string chars;
     std::vector<CharFormat> formats; // formats.size() == chars.size()
 
-    void append(char32_t c, const CharFormat& format)
-    {
+    void append(char32_t c, const CharFormat& format) {
         chars.push_back(c);
         formats.push_back(format);
     }

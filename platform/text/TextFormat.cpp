@@ -5,14 +5,13 @@
 
 namespace platform {
 
-std::shared_ptr<TextFormat> TextFormat::create(std::optional<std::string> font, std::optional<double> size,
-                                               std::optional<uint32_t> color, std::optional<bool> bold,
-                                               std::optional<bool> italic, std::optional<bool> underline,
-                                               std::optional<std::string> url, std::optional<std::string> target,
-                                               std::optional<std::string> align, std::optional<double> leftMargin,
-                                               std::optional<double> rightMargin, std::optional<double> indent,
-                                               std::optional<double> leading)
-{
+std::shared_ptr<TextFormat>
+TextFormat::create(std::optional<std::string> font, std::optional<double> size, std::optional<uint32_t> color,
+                   std::optional<bool> bold, std::optional<bool> italic, std::optional<bool> underline,
+                   std::optional<std::string> url, std::optional<std::string> target,
+                   std::optional<std::string> align, std::optional<double> leftMargin,
+                   std::optional<double> rightMargin, std::optional<double> indent,
+                   std::optional<double> leading) {
     auto f = std::make_shared<TextFormat>();
     f->m_font = std::move(font);
     f->m_size = size;
@@ -30,8 +29,7 @@ std::shared_ptr<TextFormat> TextFormat::create(std::optional<std::string> font, 
     return f;
 }
 
-std::shared_ptr<TextFormat> TextFormat::fromCharFormat(const CharFormat& c)
-{
+std::shared_ptr<TextFormat> TextFormat::fromCharFormat(const CharFormat& c) {
     auto f = create(c.font, c.size, c.color, c.bold, c.italic, c.underline, c.url, c.target, c.align,
                     c.leftMargin, c.rightMargin, c.indent, c.leading);
     f->m_letterSpacing = c.letterSpacing;
@@ -40,22 +38,19 @@ std::shared_ptr<TextFormat> TextFormat::fromCharFormat(const CharFormat& c)
 
 namespace {
 
-template <typename T> void take(T& into, const std::optional<T>& from)
-{
+template <typename T> void take(T& into, const std::optional<T>& from) {
     if (from) {
         into = *from;
     }
 }
 
-void takeFinite(double& into, const std::optional<double>& from, double minimum)
-{
+void takeFinite(double& into, const std::optional<double>& from, double minimum) {
     if (from && std::isfinite(*from) && *from >= minimum) {
         into = *from;
     }
 }
 
-template <typename T> void keepIfEqual(std::optional<T>& mine, const T& theirs)
-{
+template <typename T> void keepIfEqual(std::optional<T>& mine, const T& theirs) {
     if (mine && !(*mine == theirs)) {
         mine.reset();
     }
@@ -63,8 +58,7 @@ template <typename T> void keepIfEqual(std::optional<T>& mine, const T& theirs)
 
 } // namespace
 
-CharFormat TextFormat::appliedTo(CharFormat c) const
-{
+CharFormat TextFormat::appliedTo(CharFormat c) const {
     take(c.font, m_font);
     if (m_size && std::isfinite(*m_size) && *m_size >= 1) {
         c.size = std::min(*m_size, MAX_SIZE);
@@ -84,8 +78,7 @@ CharFormat TextFormat::appliedTo(CharFormat c) const
     return c;
 }
 
-void TextFormat::intersectWith(const CharFormat& c)
-{
+void TextFormat::intersectWith(const CharFormat& c) {
     keepIfEqual(m_font, c.font);
     keepIfEqual(m_size, c.size);
     keepIfEqual(m_color, c.color);

@@ -18,7 +18,7 @@ struct TextFormatAlign {
 // per character; a TextFormat with unset attributes is merged onto it.
 struct CharFormat {
     std::string font = "Times New Roman";
-    double size = 12;         // em size in pixels
+    double size = 12;          // em size in pixels
     uint32_t color = 0x000000; // 0xRRGGBB
     bool bold = false;
     bool italic = false;
@@ -40,7 +40,7 @@ struct CharFormat {
 // (std::nullopt). Applying a format to text changes only the set attributes;
 // reading the format of a range leaves unset whatever differs within it.
 class TextFormat {
-public:
+  public:
     static constexpr double MAX_SIZE = 1000;
 
     static std::shared_ptr<TextFormat>
@@ -91,7 +91,7 @@ public:
     // Unsets every attribute in which c differs from this format.
     void intersectWith(const CharFormat& c);
 
-private:
+  private:
     std::optional<std::string> m_font;
     std::optional<double> m_size;
     std::optional<uint32_t> m_color;

@@ -9,31 +9,26 @@ namespace platform {
 
 namespace {
 
-bool isBreakingSpace(char32_t c)
-{
+bool isBreakingSpace(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-ScaledFace& faceOf(const CharFormat& f, bool embedFonts)
-{
+ScaledFace& faceOf(const CharFormat& f, bool embedFonts) {
     return ScaledFace::get(Font::resolve(f.font, f.bold, f.italic, embedFonts), f.size);
 }
 
-double snap(double v, bool pixelGrid)
-{
+double snap(double v, bool pixelGrid) {
     return pixelGrid ? std::floor(v + 0.5) : v;
 }
 
-void setColor(cairo_t* cr, uint32_t rgb)
-{
+void setColor(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
 } // namespace
 
 TextLayout::TextLayout(const StyledText& text, const CharFormat& empty, const Options& options)
-    : m_pixelGrid(options.pixelGrid), m_length(text.chars.size())
-{
+    : m_pixelGrid(options.pixelGrid), m_length(text.chars.size()) {
     ScaledFace& emptyFace = faceOf(empty, options.embedFonts);
     m_emptyAscent = emptyFace.ascent();
     m_emptyDescent = emptyFace.descent();
@@ -88,8 +83,7 @@ TextLayout::TextLayout(const StyledText& text, const CharFormat& empty, const Op
     }
 }
 
-void TextLayout::layoutParagraph(const StyledText& text, size_t begin, size_t end, const Options& options)
-{
+void TextLayout::layoutParagraph(const StyledText& text, size_t begin, size_t end, const Options& options) {
     CharFormat paragraph;
     if (begin < m_length) {
         paragraph = text.formats[begin];
@@ -128,13 +122,13 @@ void TextLayout::layoutParagraph(const StyledText& text, size_t begin, size_t en
 }
 
 void TextLayout::addLine(const StyledText& text, size_t begin, size_t end, size_t next, bool firstOfParagraph,
-                         const CharFormat& paragraph, const Options& options)
-{
+                         const CharFormat& paragraph, const Options& options) {
     Line line;
     line.begin = begin;
     line.end = end;
     line.next = next;
-    line.top = m_lines.empty() ? GUTTER : m_lines.back().top + m_lines.back().height() + m_lines.back().leading;
+    line.top =
+        m_lines.empty() ? GUTTER : m_lines.back().top + m_lines.back().height() + m_lines.back().leading;
     line.leading = paragraph.leading;
 
     for (size_t k = begin; k < end; ++k) {
@@ -180,18 +174,17 @@ void TextLayout::addLine(const StyledText& text, size_t begin, size_t end, size_
         m_placed[end].x = x; // the line break sits after the last character
     }
     if (end > begin || m_length > 0) {
-        m_textWidth = std::max(m_textWidth, paragraph.leftMargin + indent + line.width + paragraph.rightMargin);
+        m_textWidth =
+            std::max(m_textWidth, paragraph.leftMargin + indent + line.width + paragraph.rightMargin);
     }
     m_lines.push_back(line);
 }
 
-double TextLayout::emptyLineHeight() const
-{
+double TextLayout::emptyLineHeight() const {
     return m_emptyAscent + m_emptyDescent;
 }
 
-double TextLayout::charX(size_t i) const
-{
+double TextLayout::charX(size_t i) const {
     if (i < m_length) {
         return m_placed[i].x;
     }
@@ -202,8 +195,7 @@ double TextLayout::charX(size_t i) const
     return m_placed[m_length - 1].x + m_placed[m_length - 1].advance;
 }
 
-size_t TextLayout::lineOf(size_t i) const
-{
+size_t TextLayout::lineOf(size_t i) const {
     for (size_t l = 0; l < m_lines.size(); ++l) {
         if (i < m_lines[l].next) {
             return l;
@@ -212,8 +204,7 @@ size_t TextLayout::lineOf(size_t i) const
     return m_lines.size() - 1;
 }
 
-int32_t TextLayout::charIndexAtPoint(double x, double y) const
-{
+int32_t TextLayout::charIndexAtPoint(double x, double y) const {
     for (const Line& line : m_lines) {
         if (y < line.top || y >= line.top + line.height() + line.leading) {
             continue;
@@ -228,8 +219,7 @@ int32_t TextLayout::charIndexAtPoint(double x, double y) const
     return -1;
 }
 
-size_t TextLayout::caretIndexNear(double x, double y) const
-{
+size_t TextLayout::caretIndexNear(double x, double y) const {
     const Line* line = &m_lines.back();
     for (const Line& l : m_lines) {
         if (y < l.top + l.height() + l.leading) {
@@ -245,14 +235,12 @@ size_t TextLayout::caretIndexNear(double x, double y) const
     return line->end;
 }
 
-Rectangle TextLayout::caretBounds(size_t i) const
-{
+Rectangle TextLayout::caretBounds(size_t i) const {
     const Line& line = m_lines[lineOf(i)];
     return Rectangle(charX(i), line.top, 1, line.height());
 }
 
-void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const
-{
+void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const {
     cairo_save(cr);
     if (selBegin < selEnd) {
         cairo_set_source_rgb(cr, 0.6, 0.78, 1.0);
@@ -260,8 +248,8 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
             size_t from = std::max(selBegin, line.begin);
             size_t to = std::min(selEnd, line.end);
             if (from < to) {
-                cairo_rectangle(cr, charX(from), line.top, charX(to - 1) + m_placed[to - 1].advance - charX(from),
-                                line.height());
+                cairo_rectangle(cr, charX(from), line.top,
+                                charX(to - 1) + m_placed[to - 1].advance - charX(from), line.height());
             }
         }
         cairo_fill(cr);

@@ -15,7 +15,7 @@ namespace platform {
 // character. Coordinates are the field's own, in pixels: the text starts 2
 // pixels in from the left and top edges (the gutter), as in every text field.
 class TextLayout {
-public:
+  public:
     static constexpr double GUTTER = 2;
 
     struct Options {
@@ -67,7 +67,7 @@ public:
     // selEnd) in field coordinates. The text passed must be the one laid out.
     void draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const;
 
-private:
+  private:
     struct Placed {
         ScaledFace* face = nullptr;
         unsigned long glyph = 0;

@@ -11,8 +11,7 @@ namespace {
 const std::string DEJAVU = "/usr/share/fonts/truetype/dejavu/";
 }
 
-TEST(Font, ReadsFamilyAndStyleFromTheFileUnlessGiven)
-{
+TEST(Font, ReadsFamilyAndStyleFromTheFileUnlessGiven) {
     auto bold = Font::createFromFile(DEJAVU + "DejaVuSans-Bold.ttf");
     EXPECT_EQ(bold->fontName(), "DejaVu Sans");
     EXPECT_EQ(bold->fontStyle(), FontStyle::BOLD);
@@ -25,8 +24,7 @@ TEST(Font, ReadsFamilyAndStyleFromTheFileUnlessGiven)
     EXPECT_EQ(renamed->fontType(), FontType::DEVICE);
 }
 
-TEST(Font, RejectsWhatIsNotAFontWithAClearError)
-{
+TEST(Font, RejectsWhatIsNotAFontWithAClearError) {
     EXPECT_THROW(Font::createFromMemory({}), ArgumentError);
     EXPECT_THROW(Font::createFromMemory({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'}), ArgumentError);
     EXPECT_THROW(Font::createFromFile("/nonexistent/font.ttf"), ArgumentError);
@@ -36,8 +34,7 @@ TEST(Font, RejectsWhatIsNotAFontWithAClearError)
     Font::registerFont(nullptr); // ignored
 }
 
-TEST(Font, ResolvesRegisteredNamesAndFallsBackForUnknownOnes)
-{
+TEST(Font, ResolvesRegisteredNamesAndFallsBackForUnknownOnes) {
     text_test::registerTestFonts();
     cairo_font_face_t* fallback = Font::resolve("No Such Font", false, false, false);
     EXPECT_NE(fallback, nullptr);
@@ -58,8 +55,7 @@ TEST(Font, ResolvesRegisteredNamesAndFallsBackForUnknownOnes)
     EXPECT_EQ(sansItalic, Font::resolve(text_test::SANS, false, true, false));
 }
 
-TEST(Font, EmbeddedOnlyLookupSkipsDeviceFonts)
-{
+TEST(Font, EmbeddedOnlyLookupSkipsDeviceFonts) {
     Font::registerFont(Font::createFromFile(DEJAVU + "DejaVuSerif.ttf", FontType::DEVICE, "Device Only"));
     cairo_font_face_t* fallback = Font::resolve("No Such Font", false, false, false);
     EXPECT_NE(Font::resolve("Device Only", false, false, false), fallback);

@@ -6,15 +6,13 @@ using namespace platform;
 
 namespace {
 
-std::string plain(const StyledText& t)
-{
+std::string plain(const StyledText& t) {
     return encodeUtf8(t.chars);
 }
 
 } // namespace
 
-TEST(HtmlText, ReadsTheTextOfTheDialect)
-{
+TEST(HtmlText, ReadsTheTextOfTheDialect) {
     struct Case {
         const char* html;
         const char* text;
@@ -45,15 +43,15 @@ TEST(HtmlText, ReadsTheTextOfTheDialect)
     }
 }
 
-TEST(HtmlText, TagsSetTheLookOfTheirCharacters)
-{
+TEST(HtmlText, TagsSetTheLookOfTheirCharacters) {
     CharFormat base;
     base.font = "Base";
     base.size = 10;
-    StyledText t = parseHtmlText("<p align='right'>n<b>b<i>bi</i></b><u>u</u>"
-                                 "<font face='Face' size='20' color='#00ff80'>f<font size='-5'>s</font></font>"
-                                 "<a href='http://example.org/' target='_blank'>l</a></p>",
-                                 base);
+    StyledText t =
+        parseHtmlText("<p align='right'>n<b>b<i>bi</i></b><u>u</u>"
+                      "<font face='Face' size='20' color='#00ff80'>f<font size='-5'>s</font></font>"
+                      "<a href='http://example.org/' target='_blank'>l</a></p>",
+                      base);
     ASSERT_EQ(plain(t), "nbbiufsl");
     const auto& f = t.formats;
     EXPECT_EQ(f[0].align, "right");
@@ -76,8 +74,7 @@ TEST(HtmlText, TagsSetTheLookOfTheirCharacters)
     }
 }
 
-TEST(HtmlText, ClosingATagClosesWhatWasOpenedInsideIt)
-{
+TEST(HtmlText, ClosingATagClosesWhatWasOpenedInsideIt) {
     StyledText t = parseHtmlText("<b>a<i>b</b>c</i>d", CharFormat{});
     ASSERT_EQ(plain(t), "abcd");
     EXPECT_TRUE(t.formats[1].bold && t.formats[1].italic);
@@ -85,8 +82,7 @@ TEST(HtmlText, ClosingATagClosesWhatWasOpenedInsideIt)
     EXPECT_FALSE(t.formats[3].bold || t.formats[3].italic);
 }
 
-TEST(HtmlText, BadAttributeValuesLeaveTheLookAsItWas)
-{
+TEST(HtmlText, BadAttributeValuesLeaveTheLookAsItWas) {
     CharFormat base;
     base.size = 12;
     base.color = 0x123456;

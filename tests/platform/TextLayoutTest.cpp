@@ -9,8 +9,7 @@ using namespace platform;
 
 namespace {
 
-CharFormat mono(double size = 10)
-{
+CharFormat mono(double size = 10) {
     text_test::registerTestFonts();
     CharFormat f;
     f.font = text_test::MONO;
@@ -18,8 +17,7 @@ CharFormat mono(double size = 10)
     return f;
 }
 
-StyledText styled(const std::string& s, const CharFormat& f)
-{
+StyledText styled(const std::string& s, const CharFormat& f) {
     StyledText t;
     for (char32_t c : normalizeLineBreaks(decodeUtf8(s))) {
         t.append(c, f);
@@ -27,8 +25,7 @@ StyledText styled(const std::string& s, const CharFormat& f)
     return t;
 }
 
-TextLayout layOut(const std::string& s, const CharFormat& f, double boxWidth = 1000, bool wordWrap = false)
-{
+TextLayout layOut(const std::string& s, const CharFormat& f, double boxWidth = 1000, bool wordWrap = false) {
     TextLayout::Options o;
     o.boxWidth = boxWidth;
     o.wordWrap = wordWrap;
@@ -36,16 +33,14 @@ TextLayout layOut(const std::string& s, const CharFormat& f, double boxWidth = 1
     return TextLayout(styled(s, f), f, o);
 }
 
-std::string lineText(const TextLayout& layout, const std::string& s, size_t l)
-{
+std::string lineText(const TextLayout& layout, const std::string& s, size_t l) {
     const auto& line = layout.lines()[l];
     return s.substr(line.begin, line.end - line.begin);
 }
 
 } // namespace
 
-TEST(TextLayout, WidthGrowsWithTheTextAndEmptyTextMeasuresNothing)
-{
+TEST(TextLayout, WidthGrowsWithTheTextAndEmptyTextMeasuresNothing) {
     const CharFormat f = mono();
     TextLayout empty = layOut("", f);
     EXPECT_EQ(empty.textWidth(), 0);
@@ -62,8 +57,7 @@ TEST(TextLayout, WidthGrowsWithTheTextAndEmptyTextMeasuresNothing)
     EXPECT_GT(layOut("W", f).textHeight(), 8);
 }
 
-TEST(TextLayout, LineBreaksStackLinesAndLeadingAddsBetweenThem)
-{
+TEST(TextLayout, LineBreaksStackLinesAndLeadingAddsBetweenThem) {
     CharFormat f = mono();
     TextLayout one = layOut("ab", f);
     TextLayout three = layOut("ab\n\ncd", f);
@@ -80,8 +74,7 @@ TEST(TextLayout, LineBreaksStackLinesAndLeadingAddsBetweenThem)
     EXPECT_EQ(trailing.lines().size(), 2u) << "a final line break opens an empty line for the caret";
 }
 
-TEST(TextLayout, WordWrapBreaksAtSpacesAndSplitsWordsTooLongForALine)
-{
+TEST(TextLayout, WordWrapBreaksAtSpacesAndSplitsWordsTooLongForALine) {
     const CharFormat f = mono();
     const double advance = layOut("x", f).textWidth();
     const double box = 10 * advance + 2 * TextLayout::GUTTER + 0.5; // room for ten characters
@@ -105,8 +98,7 @@ TEST(TextLayout, WordWrapBreaksAtSpacesAndSplitsWordsTooLongForALine)
     EXPECT_EQ(squeezed.lines().size(), 3u);
 }
 
-TEST(TextLayout, ParagraphsAlignAndKeepTheirMargins)
-{
+TEST(TextLayout, ParagraphsAlignAndKeepTheirMargins) {
     CharFormat f = mono();
     const double advance = layOut("x", f).textWidth();
     const double box = 200;
@@ -132,13 +124,14 @@ TEST(TextLayout, ParagraphsAlignAndKeepTheirMargins)
     f.rightMargin = 3;
     f.indent = 5;
     TextLayout margins = layOut("ab\ncd", f, box);
-    EXPECT_NEAR(margins.lines()[0].left, TextLayout::GUTTER + 12, 1e-9) << "first line of a paragraph indents";
-    EXPECT_NEAR(margins.lines()[1].left, TextLayout::GUTTER + 12, 1e-9) << "each line after a break starts one";
+    EXPECT_NEAR(margins.lines()[0].left, TextLayout::GUTTER + 12, 1e-9)
+        << "first line of a paragraph indents";
+    EXPECT_NEAR(margins.lines()[1].left, TextLayout::GUTTER + 12, 1e-9)
+        << "each line after a break starts one";
     EXPECT_NEAR(margins.textWidth(), 7 + 5 + 2 * advance + 3, 1e-9);
 }
 
-TEST(TextLayout, FindsCharactersAndCaretPositionsUnderPoints)
-{
+TEST(TextLayout, FindsCharactersAndCaretPositionsUnderPoints) {
     const CharFormat f = mono();
     TextLayout layout = layOut("abc\nde", f);
     const double advance = layout.charX(1) - layout.charX(0);
