@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/core/ByteArray.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace jpeg {
+
+// The bit writer of an entropy-coded segment (T.81 F.1.2.3 and B.1.1.5): codes
+// are packed most significant bit first, and every 0xFF byte of the segment is
+// followed by a stuffed 0x00 so that a decoder never mistakes it for a marker.
+//
+// Bits gather in a 64-bit accumulator and leave four bytes at a time into a
+// fixed staging buffer, which is appended to the output ByteArray in large
+// pieces. The bytes are exactly those of writing the codes one bit at a time.
+class BitWriter {
+  public:
+    // Room the staging buffer keeps free before a caller writes at most this many
+    // bytes of codes (stuffing included) without calling reserve() again.
+    static constexpr size_t MAX_BURST = 16384;
+
+    BitWriter();
+
+    // Starts a new segment that will be appended to output.
+    void begin(platform::ByteArray& output);
+
+    // Makes sure the next MAX_BURST bytes fit in the staging buffer.
+    void reserve() {
+        if (m_used > m_staging.size() - MAX_BURST)
+            drain();
+    }
+
+    // Appends the low len bits of bits, 0 <= len <= 32; the higher bits of bits
+    // must be 0 when len < 32.
+    void put(uint32_t bits, int32_t len) {
+        m_accumulator = (m_accumulator << len) | bits;
+        m_pending += len;
+        if (m_pending >= 32) {
+            m_pending -= 32;
+            emitWord(uint32_t(m_accumulator >> m_pending));
+        }
+    }
+
+    // Ends the segment: the last partial byte is completed with 1-bits (stuffed
+    // like any other byte if it becomes 0xFF), and everything reaches the output.
+    void finish();
+
+  private:
+    void emitWord(uint32_t word) {
+        // Any 0xFF byte in the word needs stuffing; most words have none and are
+        // stored in one go, big-endian.
+        uint32_t inverted = ~word;
+        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+            uint32_t bigEndian = __builtin_bswap32(word);
+            std::memcpy(m_staging.data() + m_used, &bigEndian, 4);
+            m_used += 4;
+            return;
+        }
+        for (int32_t shift = 24; shift >= 0; shift -= 8)
+            emitByte(uint8_t(word >> shift));
+    }
+
+    void emitByte(uint8_t byte) {
+        m_staging[m_used++] = byte;
+        if (byte == 0xFF)
+            m_staging[m_used++] = 0x00;
+    }
+
+    void drain();
+
+    std::vector<uint8_t> m_staging;
+    size_t m_used = 0;
+    uint64_t m_accumulator = 0;
+    int32_t m_pending = 0;
+    platform::ByteArray* m_output = nullptr;
+};
+
+} // namespace jpeg
