@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/display/InteractiveObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// A display object with children, drawn in index order (0 at the back). It owns
+// its children.
+//
+// Adding a child that is in another container removes it from there first (with
+// that container's removal events). Adding dispatches "added" (bubbling) to the
+// child, then, when the container is on the stage, "addedToStage" to the child and
+// each of its descendants, parents before children. Removing dispatches "removed"
+// (bubbling) to the child and "removedFromStage" to the subtree before the child
+// goes, so listeners still see it in place. Moving a child within its container
+// dispatches nothing.
+//
+// Misuse raises: ArgumentError for a null child, a child that is not here, or
+// adding a container to itself or to one of its descendants; RangeError for an
+// index out of range.
+class DisplayObjectContainer : public InteractiveObject {
+  public:
+    ~DisplayObjectContainer() override;
+
+    // Adds child on top; returns it.
+    std::shared_ptr<DisplayObject> addChild(const std::shared_ptr<DisplayObject>& child);
+    // Adds child at index 0..numChildren (the end means on top); returns it.
+    std::shared_ptr<DisplayObject> addChildAt(const std::shared_ptr<DisplayObject>& child, int32_t index);
+    std::shared_ptr<DisplayObject> removeChild(const std::shared_ptr<DisplayObject>& child);
+    std::shared_ptr<DisplayObject> removeChildAt(int32_t index);
+
+    std::shared_ptr<DisplayObject> getChildAt(int32_t index) const;
+    // The first child of that name, or null.
+    std::shared_ptr<DisplayObject> getChildByName(const std::string& name) const;
+    int32_t getChildIndex(const std::shared_ptr<DisplayObject>& child) const;
+    // Moves child to index 0..numChildren-1, the others keeping their order.
+    void setChildIndex(const std::shared_ptr<DisplayObject>& child, int32_t index);
+    int32_t numChildren() const { return static_cast<int32_t>(m_children.size()); }
+    // Whether child is this container or one of its descendants.
+    bool contains(const DisplayObject* child) const;
+    bool contains(const std::shared_ptr<DisplayObject>& child) const { return contains(child.get()); }
+
+    // Whether the pointer can pick the children; when false, a hit on a child makes
+    // this container the target.
+    bool mouseChildren() const { return m_mouseChildren; }
+    void setMouseChildren(bool value) { m_mouseChildren = value; }
+
+    // The visible descendants whose own content lies under stage point `point`,
+    // back to front. Scroll rectangles and masks of the path limit the area.
+    std::vector<std::shared_ptr<DisplayObject>> getObjectsUnderPoint(const Point& point) const;
+
+    // The object that receives pointer events at stage point (x, y): the topmost
+    // visible descendant (or this container) hit on its content, made interactive:
+    // a non-interactive object passes the hit to its container, a container with
+    // mouseChildren false takes the hits of its descendants, and objects with
+    // mouseEnabled false are passed over. Null when nothing takes it.
+    std::shared_ptr<InteractiveObject> interactiveObjectUnderPoint(double x, double y);
+
+    // The children, for the renderer (index order).
+    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
+
+    Rectangle localBounds(bool includeStrokes) const override;
+    bool hitTestLocal(double x, double y, bool shapeFlag) const override;
+
+  protected:
+    DisplayObjectContainer() = default;
+
+  private:
+    void detachChild(const std::shared_ptr<DisplayObject>& child);
+    void collectObjectsUnder(double stageX, double stageY,
+                             std::vector<std::shared_ptr<DisplayObject>>& out) const;
+    std::shared_ptr<InteractiveObject> pick(double stageX, double stageY, bool& hit);
+
+    bool m_mouseChildren = true;
+    std::vector<std::shared_ptr<DisplayObject>> m_children;
+};
+
+} // namespace platform

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/display/GraphicsTypes.h"
+#include "platform/geom/Matrix.h"
+#include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class DisplayObject;
+
+// The vector drawing of a Sprite or Shape: recorded commands that draw() replays
+// into cairo. Coordinates are the owner's local pixels; colours are 0xRRGGBB (the
+// top byte is ignored) with a separate alpha from 0 to 1.
+//
+// The drawing is a sequence of fills, each with the lines drawn while it was open:
+// beginFill (or a gradient fill) opens a fill, which closes the one before it;
+// endFill closes it; a fill left open when drawing ends is closed and still shows.
+// Each subpath of a fill is closed for filling; lines are never closed implicitly.
+// A fill is painted first, then its lines in the order drawn. Fills use the
+// non-zero winding rule unless drawPath names another, so the direction of each
+// subpath matters: a region wound once clockwise and once anticlockwise is empty.
+// Quadratic curves are kept as the exactly equivalent cubic ones.
+class Graphics {
+  public:
+    // owner (not owned) is told whenever the drawing changes; may be null.
+    explicit Graphics(DisplayObject* owner = nullptr) : m_owner(owner) {}
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // Removes everything drawn and resets the fill, the line style and the pen to (0, 0).
+    void clear();
+
+    // Sets the line for what is drawn next. thickness in pixels, clamped to 0..255;
+    // 0 is a hairline of one device pixel at any scale; NaN (the default) means no
+    // line. scaleMode "none" keeps the thickness in device pixels; the other modes
+    // scale it with the owner's transform. caps: CapsStyle, joints: JointStyle
+    // (unknown names give round); miterLimit is clamped to 1..255. pixelHinting is
+    // accepted and has no effect.
+    void lineStyle(double thickness = std::numeric_limits<double>::quiet_NaN(), uint32_t color = 0,
+                   double alpha = 1, bool pixelHinting = false,
+                   const std::string& scaleMode = LineScaleMode::NORMAL,
+                   const std::string& caps = CapsStyle::ROUND, const std::string& joints = JointStyle::ROUND,
+                   double miterLimit = 3);
+
+    // Opens a solid fill (alpha clamped to 0..1) at the pen's position.
+    void beginFill(uint32_t color, double alpha = 1);
+    // Opens a gradient fill. type: GradientType (unknown names raise ArgumentError).
+    // colors, alphas and ratios (0..255, increasing) go in step; the shortest list
+    // decides how many stops there are. matrix maps the gradient square
+    // (-819.2..819.2 on each axis; see Matrix::createGradientBox) into local pixels.
+    // spreadMethod: SpreadMethod. interpolationMethod "linearRGB" is drawn as "rgb".
+    // focalPointRatio (-1..1) moves a radial gradient's focus along its x axis.
+    void beginGradientFill(const std::string& type, const std::vector<uint32_t>& colors,
+                           const std::vector<double>& alphas, const std::vector<double>& ratios,
+                           const Matrix& matrix = Matrix(),
+                           const std::string& spreadMethod = SpreadMethod::PAD,
+                           const std::string& interpolationMethod = InterpolationMethod::RGB,
+                           double focalPointRatio = 0);
+    // Closes the open fill, if any.
+    void endFill();
+
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    // A quadratic curve from the pen through control point (controlX, controlY) to anchor.
+    void curveTo(double controlX, double controlY, double anchorX, double anchorY);
+    void cubicCurveTo(double control1X, double control1Y, double control2X, double control2Y, double anchorX,
+                      double anchorY);
+
+    // Draws a path of GraphicsPathCommand values taking their coordinates from data
+    // in order. Unknown commands are skipped; a command whose coordinates run out
+    // ends the path. winding (GraphicsPathWinding; others raise ArgumentError)
+    // becomes the rule of the open fill.
+    void drawPath(const std::vector<int32_t>& commands, const std::vector<double>& data,
+                  const std::string& winding = GraphicsPathWinding::EVEN_ODD);
+    // Closed subpaths, clockwise on screen, starting at the top left (rectangle) or
+    // the rightmost point (circle, ellipse). Negative sizes are drawn as given.
+    void drawRect(double x, double y, double width, double height);
+    void drawCircle(double x, double y, double radius);
+    void drawEllipse(double x, double y, double width, double height);
+
+    // Replays the drawing into cr, in cr's current transformation. cr's state is
+    // left as it was found.
+    void draw(cairo_t* cr) const;
+
+    // The local bounds of everything drawn: the paths, and with includeStrokes half
+    // each line's thickness around its path. Empty (0, 0, 0, 0) when nothing is drawn.
+    Rectangle bounds(bool includeStrokes = true) const;
+    // Whether local point (x, y) lies in a filled area or, with includeStrokes, on a
+    // line. Hairlines count as one pixel wide.
+    bool hitTest(double x, double y, bool includeStrokes = true) const;
+
+    bool isEmpty() const { return m_fills.empty(); }
+
+  private:
+    struct Segment {
+        enum class Kind { Move, Line, Cubic, Close };
+        Kind kind = Kind::Move;
+        Point control1;
+        Point control2;
+        Point to;
+    };
+    struct LineStyleData {
+        bool enabled = false;
+        double thickness = 0;
+        uint32_t color = 0;
+        double alpha = 1;
+        std::string scaleMode = LineScaleMode::NORMAL;
+        cairo_line_cap_t caps = CAIRO_LINE_CAP_ROUND;
+        cairo_line_join_t joints = CAIRO_LINE_JOIN_ROUND;
+        double miterLimit = 3;
+    };
+    struct FillStyleData {
+        enum class Kind { None, Solid, Linear, Radial };
+        Kind kind = Kind::None;
+        uint32_t color = 0;
+        double alpha = 1;
+        std::vector<uint32_t> colors;
+        std::vector<double> alphas;
+        std::vector<double> ratios;
+        Matrix matrix;
+        cairo_extend_t spread = CAIRO_EXTEND_PAD;
+        double focalPointRatio = 0;
+    };
+    struct Stroke {
+        LineStyleData style;
+        std::vector<Segment> segments;
+    };
+    // One fill (possibly none) and the lines drawn while it was open.
+    struct FillRun {
+        FillStyleData fill;
+        cairo_fill_rule_t winding = CAIRO_FILL_RULE_WINDING;
+        std::vector<Segment> path;
+        std::vector<Stroke> strokes;
+    };
+
+    FillRun& currentRun();
+    Stroke& currentStroke();
+    void openFill(FillStyleData fill);
+    void addSegment(const Segment& segment);
+    void closeSubpath();
+    void changed();
+
+    static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
+    static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
+    static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
+
+    DisplayObject* m_owner = nullptr;
+    std::vector<FillRun> m_fills;
+    bool m_fillOpen = false;
+    // The next segment starts a new run (after endFill) or a new stroke (after lineStyle).
+    bool m_runClosed = false;
+    bool m_strokeStale = true;
+    LineStyleData m_lineStyle;
+    Point m_pen;
+    Point m_subpathStart;
+};
+
+} // namespace platform
