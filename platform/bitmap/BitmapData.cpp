@@ -3,6 +3,7 @@
 #include "platform/bitmap/BitmapFilter.h"
 #include "platform/bitmap/PixelMath.h"
 #include "platform/core/Errors.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,22 @@ PixelRect clipTo(PixelRect r, int64_t width, int64_t height) {
     return r;
 }
 
+// A cairo context on a bitmap, clipped to clipRect when there is one.
+cairo_t* contextFor(cairo_surface_t* surface, const std::optional<Rectangle>& clipRect) {
+    cairo_t* cr = cairo_create(surface);
+    if (clipRect) {
+        cairo_rectangle(cr, clipRect->x, clipRect->y, std::max(0.0, clipRect->width),
+                        std::max(0.0, clipRect->height));
+        cairo_clip(cr);
+    }
+    return cr;
+}
+
+bool usableMatrix(const Matrix& m) {
+    double det = m.a * m.d - m.b * m.c;
+    return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
 } // namespace
 
 BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t fillColor)
@@ -70,6 +87,7 @@ void BitmapData::dispose() {
     if (m_surface)
         cairo_surface_destroy(m_surface);
     m_surface = nullptr;
+    ++m_version;
 }
 
 uint32_t BitmapData::premultiply(uint32_t argb) {
@@ -114,6 +132,7 @@ void BitmapData::flush() const {
 void BitmapData::markDirty() {
     if (m_surface)
         cairo_surface_mark_dirty(m_surface);
+    ++m_version;
 }
 
 uint32_t BitmapData::getPixel32(int32_t x, int32_t y) const {
@@ -316,6 +335,68 @@ void BitmapData::colorTransform(const Rectangle& area, const ColorTransform& ct)
             if (!m_transparent)
                 argb |= 0xFF000000;
             row[x] = premultiply(argb);
+        }
+    }
+    markDirty();
+}
+
+void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& matrix,
+                      const std::optional<ColorTransform>& colorTransform, std::string_view blendMode,
+                      const std::optional<Rectangle>& clipRect,
+                      bool /*smoothing: bitmaps in the list keep their own*/) {
+    if (!m_surface)
+        return;
+    flush();
+    cairo_t* cr = contextFor(m_surface, clipRect);
+    Renderer renderer;
+    Renderer::RootOptions options;
+    options.matrix = matrix.value_or(Matrix());
+    options.colorTransform = colorTransform.value_or(ColorTransform());
+    options.blendMode = blendOperationFromName(blendMode);
+    renderer.render(cr, source, options);
+    cairo_destroy(cr);
+    finishDrawing();
+}
+
+void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& matrix,
+                      const std::optional<ColorTransform>& colorTransform, std::string_view blendMode,
+                      const std::optional<Rectangle>& clipRect, bool smoothing) {
+    Matrix m = matrix.value_or(Matrix());
+    if (!m_surface || source.isDisposed() || !usableMatrix(m))
+        return;
+    // A copy when the colours change or when the source is this very bitmap.
+    std::shared_ptr<BitmapData> copy;
+    if (&source == this || (colorTransform && !colorTransform->isIdentity())) {
+        copy = source.clone();
+        if (colorTransform)
+            copy->colorTransform(copy->rect(), *colorTransform);
+    }
+    const BitmapData& from = copy ? *copy : source;
+    from.flush();
+    flush();
+    cairo_t* cr = contextFor(m_surface, clipRect);
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_set_matrix(cr, &cm);
+    // The modes that act on the destination act only under the source.
+    cairo_rectangle(cr, 0, 0, from.width(), from.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, from.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, cairoOperatorFor(blendOperationFromName(blendMode)));
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    finishDrawing();
+}
+
+void BitmapData::finishDrawing() {
+    cairo_surface_flush(m_surface);
+    // An opaque bitmap stays opaque: what a mode left partly transparent shows as if over black.
+    if (!m_transparent) {
+        for (int32_t y = 0; y < m_height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(mutableRowData(y));
+            for (int32_t x = 0; x < m_width; ++x)
+                row[x] |= 0xFF000000;
         }
     }
     markDirty();

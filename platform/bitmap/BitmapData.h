@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bitmap/BlendOperation.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
@@ -14,6 +15,7 @@
 namespace platform {
 
 class BitmapFilter;
+class DisplayObject;
 
 // A 32-bit ARGB bitmap held as a premultiplied cairo image surface.
 // Pixels read and written through getPixel32 / setPixel32 are straight
@@ -77,6 +79,23 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     // Applies ct to every pixel of rect (straight colour, clamped to 0..255).
     void colorTransform(const Rectangle& rect, const ColorTransform& ct);
 
+    // Draws source (a display object with its subtree, or a bitmap) into this
+    // bitmap. matrix maps the source's own coordinates to this bitmap's pixels
+    // in place of the source's own position, scale and rotation (identity when
+    // absent); colorTransform replaces the source's own colour transform and
+    // alpha; blendMode ("normal", "layer", "multiply", "add", "alpha", "erase";
+    // empty or unknown is "normal") says how the drawing meets the pixels here;
+    // only pixels inside clipRect change; smoothing filters a scaled bitmap
+    // source. A display object's own visibility, mask and scroll rectangle do
+    // not apply; its filters do, at one device pixel per stage pixel. Drawing a
+    // bitmap into itself draws a copy.
+    void draw(const DisplayObject& source, const std::optional<Matrix>& matrix = {},
+              const std::optional<ColorTransform>& colorTransform = {}, std::string_view blendMode = {},
+              const std::optional<Rectangle>& clipRect = {}, bool smoothing = false);
+    void draw(const BitmapData& source, const std::optional<Matrix>& matrix = {},
+              const std::optional<ColorTransform>& colorTransform = {}, std::string_view blendMode = {},
+              const std::optional<Rectangle>& clipRect = {}, bool smoothing = false);
+
     // Filters the pixels of sourceRect in source and writes the result, the size
     // of sourceRect, at destPoint, replacing what was there. The filter sees
     // nothing outside sourceRect, so what it spreads beyond it is cut off.
@@ -96,16 +115,22 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     int32_t stride() const;
     void flush() const;
     void markDirty();
+    // Changes with every write to the pixels (through this class or after
+    // markDirty), so a renderer can tell whether an image it keeps is stale.
+    uint64_t version() const { return m_version; }
 
     // Conversions between straight 0xAARRGGBB and cairo's premultiplied pixels.
     static uint32_t premultiply(uint32_t argb);
     static uint32_t unpremultiply(uint32_t premultiplied);
 
   private:
+    void finishDrawing();
+
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_transparent = true;
     cairo_surface_t* m_surface = nullptr;
+    uint64_t m_version = 0;
 };
 
 } // namespace platform

@@ -1,0 +1,304 @@
+#include "platform/render/Renderer.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/BlurFilter.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <variant>
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb, double alpha = 1) {
+    auto shape = Shape::create();
+    shape->graphics().beginFill(rgb, alpha);
+    shape->graphics().drawRect(x, y, w, h);
+    shape->graphics().endFill();
+    return shape;
+}
+
+uint32_t alphaAt(const BitmapData& bmp, int32_t x, int32_t y) {
+    return bmp.getPixel32(x, y) >> 24;
+}
+
+bool samePixels(const BitmapData& a, const BitmapData& b) {
+    auto result = a.compare(b);
+    return std::holds_alternative<int32_t>(result) && std::get<int32_t>(result) == 0;
+}
+
+} // namespace
+
+TEST(BitmapDataDraw, BlendModesCombineWithThePixelsBelowAsNamed) {
+    struct Case {
+        const char* mode;
+        uint32_t source;
+        double sourceAlpha;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"normal", 0xFF0000, 1, 0xFFFF0000},   {"", 0xFF0000, 1, 0xFFFF0000},
+        {"bogus", 0xFF0000, 1, 0xFFFF0000},    {"layer", 0xFF0000, 1, 0xFFFF0000},
+        {"multiply", 0xFF0000, 1, 0xFF800000}, {"add", 0xFF0000, 1, 0xFFFF8080},
+        {"erase", 0xFF0000, 1, 0x00000000},    {"alpha", 0xFF0000, 1, 0xFF808080},
+        {"alpha", 0xFF0000, 0, 0x00000000},
+    };
+    for (const auto& c : cases) {
+        auto bmp = BitmapData::create(3, 1, true, 0xFF808080);
+        auto shape = rect(0, 0, 2, 1, c.source, c.sourceAlpha);
+        bmp->draw(*shape, {}, {}, c.mode);
+        EXPECT_EQ(bmp->getPixel32(0, 0), c.expected) << c.mode;
+        EXPECT_EQ(bmp->getPixel32(2, 0), 0xFF808080u) << c.mode << ": beside the shape nothing changes";
+    }
+}
+
+TEST(BitmapDataDraw, EraseReducesAlphaByTheSourceAlpha) {
+    auto bmp = BitmapData::create(2, 1, true, 0xFF0000FF);
+    bmp->draw(*rect(0, 0, 1, 1, 0x000000, 0.5), {}, {}, "erase");
+    EXPECT_NEAR(double(alphaAt(*bmp, 0, 0)), 127.5, 1);
+    EXPECT_EQ(bmp->getPixel32(0, 0) & 0xFFFFFF, 0x0000FFu) << "the colour stays";
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0xFF0000FFu);
+}
+
+TEST(BitmapDataDraw, MatrixReplacesTheSourcesOwnTransformAndClipRectLimitsTheChange) {
+    auto shape = rect(0, 0, 2, 2, 0x00FF00);
+    shape->setX(100); // ignored: the matrix takes its place
+    shape->setAlpha(0.1);
+    auto bmp = BitmapData::create(4, 4, true, 0);
+    bmp->draw(*shape, Matrix(1, 0, 0, 1, 1, 1), {}, {}, Rectangle(0, 0, 2, 4));
+    EXPECT_EQ(bmp->getPixel32(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(bmp->getPixel32(1, 2), 0xFF00FF00u);
+    EXPECT_EQ(bmp->getPixel32(2, 1), 0u) << "outside the clip rectangle";
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
+
+    auto scaled = BitmapData::create(4, 4, true, 0);
+    scaled->draw(*shape, Matrix(2, 0, 0, 2, 0, 0));
+    EXPECT_EQ(scaled->getPixel32(3, 3), 0xFF00FF00u);
+}
+
+TEST(BitmapDataDraw, BitmapSourceWithMatrixColourTransformAndBlend) {
+    auto source = BitmapData::create(2, 1, true, 0xFFFF0000);
+    auto bmp = BitmapData::create(4, 1, true, 0xFF00FF00);
+    ColorTransform blue(0, 1, 1, 1, 0, 0, 255, 0);
+    bmp->draw(*source, Matrix(1, 0, 0, 1, 1, 0), blue);
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(2, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(3, 0), 0xFF00FF00u);
+
+    bmp->draw(*source, Matrix(1, 0, 0, 1, 2, 0), {}, "erase");
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(2, 0), 0u);
+    EXPECT_EQ(bmp->getPixel32(3, 0), 0u);
+
+    // A bitmap drawn into itself reads the pixels as they were.
+    auto self = BitmapData::create(2, 1, true, 0);
+    self->setPixel32(0, 0, 0xFF123456);
+    self->draw(*self, Matrix(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(self->getPixel32(1, 0), 0xFF123456u);
+}
+
+TEST(Renderer, AlphaActsOnEachChildUnlessTheContainerIsALayer) {
+    for (bool layer : {false, true}) {
+        auto group = Sprite::create();
+        group->addChild(rect(0, 0, 2, 1, 0xFF0000));
+        group->addChild(rect(1, 0, 2, 1, 0xFF0000));
+        auto holder = Sprite::create();
+        holder->addChild(group);
+        group->setAlpha(0.5);
+        if (layer)
+            group->setBlendMode("layer");
+        auto bmp = BitmapData::create(3, 1, true, 0);
+        bmp->draw(*holder);
+        EXPECT_NEAR(double(alphaAt(*bmp, 0, 0)), 127.5, 1);
+        EXPECT_NEAR(double(alphaAt(*bmp, 1, 0)), layer ? 127.5 : 191.25, 1) << "overlap, layer " << layer;
+    }
+}
+
+TEST(Renderer, ColourTransformsPassDownAndCombine) {
+    auto holder = Sprite::create();
+    auto group = Sprite::create();
+    auto shape = rect(0, 0, 1, 1, 0xFF0000);
+    group->addChild(shape);
+    holder->addChild(group);
+    group->setColorTransform(ColorTransform(0, 1, 1, 1, 0, 0, 255, 0));
+    shape->setColorTransform(ColorTransform(1, 1, 1, 1, 0, 128, 0, 0));
+    auto bmp = BitmapData::create(1, 1, true, 0);
+    bmp->draw(*holder);
+    // Red (255, 0, 0) gains green 128 from the shape, then loses red and gains blue from the group.
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0xFF0080FFu);
+}
+
+TEST(Renderer, InvisibleObjectsAndMasksAreNotDrawn) {
+    auto holder = Sprite::create();
+    auto hidden = rect(0, 0, 1, 1, 0xFF0000);
+    hidden->setVisible(false);
+    auto masked = rect(0, 0, 4, 1, 0x0000FF);
+    auto mask = rect(2, 0, 1, 1, 0x00FF00);
+    holder->addChild(hidden);
+    holder->addChild(masked);
+    holder->addChild(mask);
+    masked->setMask(mask);
+    auto bmp = BitmapData::create(4, 1, true, 0);
+    bmp->draw(*holder);
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0u) << "outside the mask";
+    EXPECT_EQ(bmp->getPixel32(2, 0), 0xFF0000FFu)
+        << "the masked object shows through the mask, in its own colour";
+    EXPECT_EQ(bmp->getPixel32(3, 0), 0u);
+
+    // A mask follows its own place on the display list.
+    mask->setX(1);
+    bmp->fillRect(bmp->rect(), 0);
+    bmp->draw(*holder);
+    EXPECT_EQ(bmp->getPixel32(2, 0), 0u);
+    EXPECT_EQ(bmp->getPixel32(3, 0), 0xFF0000FFu);
+}
+
+TEST(Renderer, ScrollRectShowsOnlyItsWindowAtTheObjectsOrigin) {
+    auto holder = Sprite::create();
+    auto view = Sprite::create();
+    view->addChild(rect(0, 0, 4, 4, 0x0000FF));
+    view->addChild(rect(1, 1, 1, 1, 0xFF0000));
+    view->setScrollRect(Rectangle(1, 1, 2, 2));
+    view->setX(1);
+    holder->addChild(view);
+    auto bmp = BitmapData::create(5, 5, true, 0);
+    bmp->draw(*holder);
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0xFFFF0000u) << "content (1, 1) at the view's origin";
+    EXPECT_EQ(bmp->getPixel32(2, 1), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(3, 1), 0u) << "right of the window";
+    EXPECT_EQ(bmp->getPixel32(1, 2), 0u) << "below the window";
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
+}
+
+TEST(Renderer, ClipDepthMasksTheFollowingItemsUpToItsDepth) {
+    auto holder = Sprite::create();
+    auto clip = rect(0, 0, 2, 1, 0xFF0000);
+    clip->setDepth(2);
+    clip->setClipDepth(4);
+    auto inside = rect(0, 0, 5, 1, 0x0000FF);
+    inside->setDepth(3);
+    auto beyond = rect(4, 0, 1, 1, 0x00FF00);
+    beyond->setDepth(5);
+    auto byCode = rect(3, 0, 1, 1, 0x00FF00);
+    holder->addChild(clip);
+    holder->addChild(inside);
+    holder->addChild(beyond);
+    holder->addChild(byCode);
+    auto bmp = BitmapData::create(5, 1, true, 0);
+    bmp->draw(*holder);
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(2, 0), 0u) << "masked out";
+    EXPECT_EQ(bmp->getPixel32(3, 0), 0xFF00FF00u) << "added by code, not masked";
+    EXPECT_EQ(bmp->getPixel32(4, 0), 0xFF00FF00u) << "placed deeper than the clip depth";
+
+    // An empty clipping item hides what it masks.
+    clip->graphics().clear();
+    bmp->fillRect(bmp->rect(), 0);
+    bmp->draw(*holder);
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
+}
+
+TEST(Renderer, FiltersOfTheDrawnObjectApply) {
+    auto dot = rect(2, 2, 1, 1, 0xFFFFFF);
+    dot->setFilters({BlurFilter::create(3, 3, 1)});
+    auto bmp = BitmapData::create(5, 5, true, 0);
+    bmp->draw(*dot);
+    EXPECT_EQ(alphaAt(*bmp, 2, 2), 28u);
+    EXPECT_EQ(alphaAt(*bmp, 1, 1), 28u);
+    EXPECT_EQ(alphaAt(*bmp, 0, 0), 0u);
+
+    // Drawn into the bitmap with "erase", the blurred stroke clears softly.
+    auto canvas = BitmapData::create(5, 5, true, 0xFF000000);
+    canvas->draw(*dot, {}, {}, "erase");
+    EXPECT_EQ(alphaAt(*canvas, 2, 2), 255u - 28u);
+    EXPECT_EQ(alphaAt(*canvas, 0, 0), 255u);
+}
+
+TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
+    // The steam screen's pattern: a mask that keeps gaining discs on top.
+    auto stage = Sprite::create();
+    auto view = rect(0, 0, 40, 40, 0x3366CC);
+    view->setDepth(2);
+    auto wiper = Sprite::create();
+    wiper->setDepth(1);
+    wiper->setClipDepth(3);
+    stage->addChild(wiper);
+    stage->addChild(view);
+    auto disc = [](double x, double y) {
+        auto s = Shape::create();
+        s->graphics().beginFill(0xFF0000);
+        s->graphics().drawCircle(12.5, 12.5, 12.5);
+        s->graphics().endFill();
+        s->setX(x);
+        s->setY(y);
+        return s;
+    };
+
+    Renderer kept;
+    auto frame = [&](Renderer& renderer) {
+        auto bmp = BitmapData::create(40, 40, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    frame(kept);
+    for (int i = 0; i < 6; ++i) {
+        wiper->addChild(disc(i * 3.3, i * 2.1));
+        auto incremental = frame(kept);
+        Renderer fresh;
+        EXPECT_TRUE(samePixels(*incremental, *frame(fresh))) << "after disc " << i;
+    }
+    // The first disc makes the image, the second grows it to the whole target,
+    // the others are only added to it.
+    EXPECT_EQ(kept.maskRepaints(), 2u);
+    EXPECT_EQ(kept.maskChildrenAppended(), 4u);
+    uint64_t repaints = kept.maskRepaints();
+    frame(kept);
+    EXPECT_EQ(kept.maskRepaints(), repaints) << "an unchanged mask is not drawn again";
+
+    // Moving a disc that is already there needs a full repaint, and gets one.
+    wiper->getChildAt(0)->setX(20);
+    auto moved = frame(kept);
+    Renderer fresh;
+    EXPECT_TRUE(samePixels(*moved, *frame(fresh)));
+    EXPECT_EQ(kept.maskRepaints(), repaints + 1);
+
+    // Emptying the mask hides the view again.
+    while (wiper->numChildren() > 0)
+        wiper->removeChildAt(wiper->numChildren() - 1);
+    EXPECT_EQ(frame(kept)->getPixel32(20, 20), 0u);
+}
+
+TEST(Renderer, KeptMaskNoticesChangedBitmapPixels) {
+    auto stage = Sprite::create();
+    auto pixels = BitmapData::create(2, 1, true, 0);
+    auto wiper = Sprite::create();
+    wiper->addChild(Bitmap::create(pixels));
+    wiper->setDepth(1);
+    wiper->setClipDepth(2);
+    auto view = rect(0, 0, 2, 1, 0x0000FF);
+    view->setDepth(2);
+    stage->addChild(wiper);
+    stage->addChild(view);
+    Renderer kept;
+    auto frame = [&] {
+        auto bmp = BitmapData::create(2, 1, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        kept.render(cr, *stage, {});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    EXPECT_EQ(frame()->getPixel32(1, 0), 0u);
+    pixels->setPixel32(1, 0, 0xFF000000);
+    EXPECT_EQ(frame()->getPixel32(1, 0), 0xFF0000FFu);
+}
