@@ -302,24 +302,25 @@ def reveal_ratio(k):
 # ---------------------------------------------------------------------------
 # Logo intro: our word-mark "Brovela" in fourteen pieces (seven letters and
 # seven paint splashes), the tagline clip and the two sounds.
-WORD_CENTRE = (160, 190)
+WORD_CENTRE = (160, 176)
 GROW = 1.28571
-# (svg, final centre, entry from, outlines): x/y of each piece's own origin at scale 1.
+# (svg, where the piece's own origin settles, the edge it comes from, outlines). Letters
+# have their baseline 22 below their origin.
 PIECES = [
-    ("letter-b", (66, 190), "left", 1),
-    ("letter-r", (101, 196), "top", 1),
-    ("letter-o", (132, 196), "bottom", 1),
-    ("letter-v", (163, 196), "right", 1),
-    ("letter-e", (194, 196), "top", 1),
-    ("letter-l", (220, 188), "bottom", 1),
-    ("letter-a", (250, 196), "right", 1),
-    ("splash-red", (70, 145), "top", 2),
-    ("splash-orange", (104, 232), "bottom", 1),
-    ("splash-yellow", (140, 150), "left", 3),
-    ("splash-green", (172, 236), "bottom", 2),
-    ("splash-blue", (203, 148), "right", 1),
-    ("splash-purple", (238, 232), "bottom", 3),
-    ("splash-pink", (262, 150), "top", 1),
+    ("letter-b", (60, 176), "left", 1),
+    ("letter-r", (96, 176), "top", 1),
+    ("letter-o", (128, 176), "bottom", 1),
+    ("letter-v", (164, 176), "right", 1),
+    ("letter-e", (199, 176), "top", 1),
+    ("letter-l", (226, 176), "bottom", 1),
+    ("letter-a", (254, 176), "right", 1),
+    ("splash-red", (58, 126), "top", 2),
+    ("splash-orange", (94, 228), "bottom", 1),
+    ("splash-yellow", (128, 124), "left", 3),
+    ("splash-green", (164, 230), "bottom", 2),
+    ("splash-blue", (199, 126), "right", 1),
+    ("splash-purple", (228, 228), "bottom", 3),
+    ("splash-pink", (258, 124), "top", 1),
 ]
 PIECE_BOUNDS = {"letter": [-22, -34, 22, 30], "splash": [-14, -14, 14, 14]}
 piece_symbols = []

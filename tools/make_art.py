@@ -1,0 +1,664 @@
+#!/usr/bin/env python3
+"""Writes the vector art of the movie into assets/svg/.
+
+Every drawing is ours, written as plain SVG that both librsvg and the app's
+own SVG reader take: g with transform, path, rect, circle, ellipse, line,
+polyline, polygon, fill/stroke attributes and gradients in defs; no text, no
+filters, no images. A file's viewBox is the symbol's rectangle in its own
+coordinates (see assets/README.md).
+
+Usage: python3 tools/make_art.py
+"""
+
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(os.path.dirname(HERE), "assets", "svg")
+
+INK = "#1a171c"  # line colour of the colouring pages
+BAND = "#b58a46"  # the notepad's edge band
+COIL = "#010000"  # spiral binding
+
+
+def n(v):
+    v = round(v, 2)
+    return str(int(v)) if v == int(v) else str(v)
+
+
+def svg(bounds, body, defs=""):
+    x0, y0, x1, y1 = bounds
+    w, h = x1 - x0, y1 - y0
+    head = (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{n(x0)} {n(y0)} {n(w)} {n(h)}" '
+            f'width="{n(w)}" height="{n(h)}">\n')
+    if defs:
+        head += f"<defs>\n{defs}</defs>\n"
+    return head + body + "</svg>\n"
+
+
+def write(rel, text):
+    path = os.path.join(OUT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as fh:
+        fh.write(text)
+
+
+def radial(gid, stops, cx=0.5, cy=0.5, r=0.5):
+    s = "".join(f'<stop offset="{n(o)}" stop-color="{c}"/>' for o, c in stops)
+    return f'<radialGradient id="{gid}" cx="{n(cx)}" cy="{n(cy)}" r="{n(r)}">{s}</radialGradient>\n'
+
+
+def linear(gid, stops, x1=0, y1=0, x2=0, y2=1):
+    s = "".join(f'<stop offset="{n(o)}" stop-color="{c}"/>' for o, c in stops)
+    return f'<linearGradient id="{gid}" x1="{n(x1)}" y1="{n(y1)}" x2="{n(x2)}" y2="{n(y2)}">{s}</linearGradient>\n'
+
+
+def rrect(x, y, w, h, rad):
+    """A rounded rectangle as a path, clockwise."""
+    r_ = min(rad, w / 2, h / 2)
+    return (f"M {n(x + r_)} {n(y)} L {n(x + w - r_)} {n(y)} Q {n(x + w)} {n(y)} {n(x + w)} {n(y + r_)} "
+            f"L {n(x + w)} {n(y + h - r_)} Q {n(x + w)} {n(y + h)} {n(x + w - r_)} {n(y + h)} "
+            f"L {n(x + r_)} {n(y + h)} Q {n(x)} {n(y + h)} {n(x)} {n(y + h - r_)} "
+            f"L {n(x)} {n(y + r_)} Q {n(x)} {n(y)} {n(x + r_)} {n(y)} Z")
+
+
+def rrect_ccw(x, y, w, h, rad):
+    """The same rounded rectangle counter-clockwise: a hole under non-zero filling."""
+    r_ = min(rad, w / 2, h / 2)
+    return (f"M {n(x + r_)} {n(y)} Q {n(x)} {n(y)} {n(x)} {n(y + r_)} L {n(x)} {n(y + h - r_)} "
+            f"Q {n(x)} {n(y + h)} {n(x + r_)} {n(y + h)} L {n(x + w - r_)} {n(y + h)} "
+            f"Q {n(x + w)} {n(y + h)} {n(x + w)} {n(y + h - r_)} L {n(x + w)} {n(y + r_)} "
+            f"Q {n(x + w)} {n(y)} {n(x + w - r_)} {n(y)} Z")
+
+
+# ---------------------------------------------------------------------------
+# Line-art helpers for the colouring pages: everything is stroked in INK.
+class Art:
+    def __init__(self):
+        self.parts = []
+
+    def raw(self, s):
+        self.parts.append(s)
+
+    def path(self, d, width=1.2, fill="none"):
+        self.parts.append(f'<path d="{d}" fill="{fill}" stroke="{INK}" stroke-width="{n(width)}" '
+                          f'stroke-linecap="round" stroke-linejoin="round"/>')
+
+    def filled(self, d, color=INK):
+        """A thin filled shape (eyes, dots, heavier strokes)."""
+        self.parts.append(f'<path d="{d}" fill="{color}"/>')
+
+    def circle(self, cx, cy, rad, width=1.2):
+        self.parts.append(f'<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(rad)}" fill="none" stroke="{INK}" '
+                          f'stroke-width="{n(width)}"/>')
+
+    def dot(self, cx, cy, rad, color=INK):
+        self.parts.append(f'<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(rad)}" fill="{color}"/>')
+
+    def ellipse(self, cx, cy, rx, ry, width=1.2, rot=0):
+        t = f' transform="rotate({n(rot)} {n(cx)} {n(cy)})"' if rot else ""
+        self.parts.append(f'<ellipse cx="{n(cx)}" cy="{n(cy)}" rx="{n(rx)}" ry="{n(ry)}" fill="none" '
+                          f'stroke="{INK}" stroke-width="{n(width)}"{t}/>')
+
+    def line(self, x1, y1, x2, y2, width=1.2):
+        self.parts.append(f'<line x1="{n(x1)}" y1="{n(y1)}" x2="{n(x2)}" y2="{n(y2)}" stroke="{INK}" '
+                          f'stroke-width="{n(width)}" stroke-linecap="round"/>')
+
+    def poly(self, pts, width=1.2, closed=True):
+        tag = "polygon" if closed else "polyline"
+        p = " ".join(f"{n(x)},{n(y)}" for x, y in pts)
+        self.parts.append(f'<{tag} points="{p}" fill="none" stroke="{INK}" stroke-width="{n(width)}" '
+                          f'stroke-linejoin="round" stroke-linecap="round"/>')
+
+    def star(self, cx, cy, ro, ri=None, points=5, rot=-90, width=1.2):
+        ri = ri or ro * 0.45
+        pts = []
+        for i in range(points * 2):
+            a = math.radians(rot + 180 * i / points)
+            rad = ro if i % 2 == 0 else ri
+            pts.append((cx + rad * math.cos(a), cy + rad * math.sin(a)))
+        self.poly(pts, width)
+
+    def heart_d(self, cx, cy, s):
+        """A heart of width about 2s, its point at the bottom."""
+        return (f"M {n(cx)} {n(cy + 0.9 * s)} C {n(cx - 1.3 * s)} {n(cy)} {n(cx - 1.1 * s)} {n(cy - 1.1 * s)} "
+                f"{n(cx - 0.5 * s)} {n(cy - 1.0 * s)} C {n(cx - 0.2 * s)} {n(cy - 0.95 * s)} {n(cx)} {n(cy - 0.7 * s)} "
+                f"{n(cx)} {n(cy - 0.5 * s)} C {n(cx)} {n(cy - 0.7 * s)} {n(cx + 0.2 * s)} {n(cy - 0.95 * s)} "
+                f"{n(cx + 0.5 * s)} {n(cy - 1.0 * s)} C {n(cx + 1.1 * s)} {n(cy - 1.1 * s)} {n(cx + 1.3 * s)} {n(cy)} "
+                f"{n(cx)} {n(cy + 0.9 * s)} Z")
+
+    def waves(self, x0, x1, y, amp=4, period=24, width=1.2):
+        d = f"M {n(x0)} {n(y)}"
+        x = x0
+        while x < x1:
+            d += f" Q {n(x + period / 4)} {n(y - amp)} {n(x + period / 2)} {n(y)}"
+            d += f" Q {n(x + 3 * period / 4)} {n(y + amp)} {n(x + period)} {n(y)}"
+            x += period
+        self.path(d, width)
+
+    def cloud(self, x, y, s=1.0):
+        self.path(f"M {n(x)} {n(y)} q {n(-10 * s)} 0 {n(-10 * s)} {n(-8 * s)} q 0 {n(-9 * s)} {n(11 * s)} {n(-8 * s)} "
+                  f"q {n(3 * s)} {n(-10 * s)} {n(15 * s)} {n(-9 * s)} q {n(10 * s)} {n(-2 * s)} {n(14 * s)} {n(7 * s)} "
+                  f"q {n(11 * s)} {n(-1 * s)} {n(11 * s)} {n(9 * s)} q 0 {n(9 * s)} {n(-10 * s)} {n(9 * s)} Z"
+                  )
+
+    def sun(self, cx, cy, rad):
+        self.circle(cx, cy, rad)
+        for i in range(10):
+            a = 2 * math.pi * i / 10
+            self.line(cx + (rad + 4) * math.cos(a), cy + (rad + 4) * math.sin(a),
+                      cx + (rad + 10) * math.cos(a), cy + (rad + 10) * math.sin(a))
+
+    def flower(self, cx, cy, s=1.0, stem=20):
+        self.line(cx, cy + 4 * s, cx, cy + stem)
+        for i in range(5):
+            a = 2 * math.pi * i / 5 - math.pi / 2
+            self.ellipse(cx + 5 * s * math.cos(a), cy + 5 * s * math.sin(a), 3.2 * s, 2.2 * s,
+                         rot=math.degrees(a))
+        self.circle(cx, cy, 2.2 * s)
+        self.path(f"M {n(cx)} {n(cy + stem - 6)} q 6 -6 10 -3 q -4 6 -10 3 Z")
+
+    def face(self, cx, cy, rad, smile=True):
+        self.circle(cx, cy, rad)
+        self.dot(cx - rad * 0.35, cy - rad * 0.1, rad * 0.1 + 0.6)
+        self.dot(cx + rad * 0.35, cy - rad * 0.1, rad * 0.1 + 0.6)
+        if smile:
+            self.path(f"M {n(cx - rad * 0.4)} {n(cy + rad * 0.3)} Q {n(cx)} {n(cy + rad * 0.7)} "
+                      f"{n(cx + rad * 0.4)} {n(cy + rad * 0.3)}")
+
+    def svg_body(self):
+        return "\n".join(self.parts) + "\n"
+
+
+# ---------------------------------------------------------------------------
+# The notepad sheet shared by the six pages: brown edge band, spiral across
+# the top, transparent inside.
+PAGE_W, PAGE_H = 310, 327.8
+PAGE_BOUNDS = (0, 0, PAGE_W, PAGE_H)
+
+
+def notepad():
+    out = []
+    top = 7
+    ring = rrect(0, top, PAGE_W, PAGE_H - top, 7) + " " + rrect_ccw(5, top + 11, PAGE_W - 10, PAGE_H - top - 16, 3)
+    out.append(f'<path d="{ring}" fill="{BAND}"/>')
+    # Punched holes under the coils, then the coils over the top edge.
+    coils = 19
+    step = (PAGE_W - 24) / (coils - 1)
+    for i in range(coils):
+        x = 12 + step * i
+        out.append(f'<circle cx="{n(x)}" cy="{n(top + 6.5)}" r="2.6" fill="{COIL}"/>')
+        out.append(f'<path d="{rrect(x - 2.2, 0, 4.4, top + 7.5, 2.2)}" fill="{COIL}"/>')
+        out.append(f'<path d="M {n(x - 0.9)} 1.6 L {n(x - 0.9)} {n(top + 3)}" stroke="#ffffff" '
+                   f'stroke-width="0.8" stroke-linecap="round" fill="none"/>')
+    return "\n".join(out) + "\n"
+
+
+def page(number, art):
+    write(f"page{number}.svg", svg(PAGE_BOUNDS, notepad() + (art.svg_body() if art else "")))
+
+
+def page1():
+    """A duckling with small friends by the sea, and a signpost."""
+    a = Art()
+    a.sun(48, 58, 16)
+    a.cloud(150, 62, 1.1)
+    a.cloud(250, 48, 0.8)
+    # Waves.
+    for i, y in enumerate((246, 262, 278, 294, 310)):
+        a.waves(8 + (i % 2) * 10, 300, y, amp=3.5, period=26)
+    # Shore line and sand.
+    a.path("M 8 236 Q 80 222 150 232 Q 200 238 302 226")
+    # The duckling: body, head, beak, wing, eye, feet.
+    a.path("M 70 205 Q 60 170 95 168 Q 120 166 140 180 Q 162 172 172 178 Q 168 196 150 208 "
+           "Q 120 224 85 218 Q 72 214 70 205 Z", 1.4)
+    a.circle(108, 140, 25, 1.4)
+    a.path("M 130 136 Q 150 134 154 142 Q 146 150 130 148", 1.4)
+    a.line(131, 142, 150, 142)
+    a.dot(114, 133, 3.2)
+    a.dot(115.2, 131.8, 1.0, "#ffffff")
+    a.path("M 96 186 Q 116 178 134 190 Q 120 204 100 198 Z")
+    a.path("M 102 120 Q 98 110 106 108 Q 104 114 110 116")
+    a.path("M 88 219 L 84 232 L 92 229 L 96 234 L 98 220")
+    a.path("M 120 222 L 118 234 L 126 231 L 131 235 L 131 221")
+    # Two little ducklings following.
+    for x, y in ((200, 206), (238, 212)):
+        a.path(f"M {x} {y} Q {x - 4} {y - 14} {x + 10} {y - 14} Q {x + 20} {y - 12} {x + 24} {y - 6} "
+               f"Q {x + 22} {y + 4} {x + 10} {y + 6} Q {x + 2} {y + 6} {x} {y} Z")
+        a.circle(x + 6, y - 22, 8)
+        a.path(f"M {x - 2} {y - 22} L {x - 9} {y - 20} L {x - 2} {y - 18}")
+        a.dot(x + 3, y - 24, 1.3)
+    # A crab and a starfish on the shore.
+    a.ellipse(40, 232, 10, 6)
+    a.path("M 30 230 Q 22 222 26 216 M 26 216 L 22 214 M 26 216 L 28 211")
+    a.path("M 50 230 Q 58 222 54 216 M 54 216 L 58 214 M 54 216 L 52 211")
+    a.dot(37, 230, 1.2)
+    a.dot(43, 230, 1.2)
+    a.star(178, 236, 8, 3.5)
+    # A fish jumping out of the waves.
+    a.path("M 220 270 Q 236 256 252 268 Q 236 280 220 270 Z M 252 268 L 262 260 L 261 276 Z")
+    a.dot(229, 267, 1.3)
+    # The signpost.
+    a.path("M 262 232 L 262 120 M 268 232 L 268 120", 1.3)
+    a.path("M 238 124 L 286 124 L 298 134 L 286 144 L 238 144 Z", 1.3)
+    a.path("M 292 152 L 244 152 L 232 162 L 244 172 L 292 172 Z", 1.3)
+    a.path("M 250 134 L 276 134 M 252 162 L 282 162")
+    a.path("M 262 232 L 258 238 M 268 232 L 272 238")
+    # Birds.
+    a.path("M 190 100 q 6 -6 12 0 q 6 -6 12 0")
+    a.path("M 220 82 q 5 -5 10 0 q 5 -5 10 0")
+    page(1, a)
+
+
+def elephant_tusk(a, d):
+    a.raw(f'<path d="{d}" fill="#ebebec" stroke="{INK}" stroke-width="1"/>')
+
+
+def page2():
+    """A party: bunting, balloons, presents and an elephant on a tricycle."""
+    a = Art()
+    # Bunting in two swags.
+    a.path("M 8 28 Q 80 64 155 36 Q 230 64 302 28")
+    for i in range(12):
+        t = (i + 0.5) / 12
+        if t < 0.5:
+            u = t * 2
+            x = 8 + 147 * u
+            y = (1 - u) ** 2 * 28 + 2 * (1 - u) * u * 64 + u * u * 36 - 2
+        else:
+            u = (t - 0.5) * 2
+            x = 155 + 147 * u
+            y = (1 - u) ** 2 * 36 + 2 * (1 - u) * u * 64 + u * u * 28 - 2
+        a.poly([(x - 8, y), (x + 8, y), (x, y + 16)])
+        if i % 3 == 0:
+            a.dot(x, y + 6, 1.6)
+    # Balloons with strings.
+    for cx, cy, rx in ((40, 96, 15), (70, 84, 13), (272, 92, 15)):
+        a.ellipse(cx, cy, rx, rx * 1.22)
+        a.path(f"M {cx - 3} {cy + rx * 1.22 + 4} L {cx} {cy + rx * 1.22} L {cx + 3} {cy + rx * 1.22 + 4} Z")
+        a.path(f"M {cx} {cy + rx * 1.22 + 4} q -8 20 2 40 q 8 20 -2 44")
+        a.path(f"M {cx - rx * 0.5} {cy - rx * 0.5} q 3 -5 8 -6")
+    # Presents.
+    for x, y, w, h in ((18, 262, 44, 40), (56, 280, 34, 24), (236, 270, 52, 32)):
+        a.path(f"M {x} {y} L {x + w} {y} L {x + w} {y + h} L {x} {y + h} Z")
+        a.path(f"M {x - 3} {y - 8} L {x + w + 3} {y - 8} L {x + w + 3} {y} L {x - 3} {y} Z")
+        a.line(x + w / 2, y - 8, x + w / 2, y + h)
+        a.path(f"M {x + w / 2} {y - 8} q -12 -12 -14 -2 q 2 6 14 2 q 12 -12 14 -2 q -2 6 -14 2")
+    a.filled("M 20 270 l 4 0 l 0 4 l -4 0 Z M 30 290 l 4 0 l 0 4 l -4 0 Z M 46 276 l 4 0 l 0 4 l -4 0 Z")
+    # Tricycle: big front wheel, two small back wheels, frame, pedals.
+    a.circle(204, 270, 28, 1.4)
+    a.circle(204, 270, 3)
+    for i in range(8):
+        t = math.pi * i / 4
+        a.line(204 + 4 * math.cos(t), 270 + 4 * math.sin(t), 204 + 27 * math.cos(t), 270 + 27 * math.sin(t), 0.8)
+    a.circle(112, 284, 14, 1.4)
+    a.circle(112, 284, 2.5)
+    a.path("M 112 284 L 150 236 L 196 236 L 204 270 M 150 236 L 146 224 M 138 224 L 156 224 M 196 236 L 198 210 "
+           "M 188 208 L 210 206", 1.6)
+    a.path("M 204 270 L 212 282 L 218 282 M 204 270 L 196 258 L 190 258")
+    # The elephant sitting on the saddle.
+    a.path("M 120 214 Q 110 170 150 158 Q 190 150 200 182 Q 204 210 186 222 Q 160 232 132 226 Q 122 222 120 214 Z",
+           1.4)
+    a.path("M 192 168 Q 196 128 222 126 Q 250 126 252 152 Q 254 168 244 178 Q 252 196 262 198 Q 270 198 268 190 "
+           "Q 266 184 260 188", 1.4)
+    a.path("M 244 178 Q 238 190 226 186")
+    a.path("M 200 140 Q 170 128 168 158 Q 168 182 196 182 Q 206 168 200 140 Z", 1.3)
+    a.raw(f'<circle cx="232" cy="148" r="4.2" fill="#ffffff" stroke="{INK}" stroke-width="1.1"/>')
+    a.dot(233, 149, 2)
+    elephant_tusk(a, "M 236 172 Q 240 184 232 186 Q 234 178 230 172 Z")
+    # Legs on the pedals, tail, party hat.
+    a.path("M 176 220 Q 190 246 206 250 L 214 246 Q 196 236 188 214", 1.3)
+    a.path("M 132 224 Q 134 248 148 258 L 156 254 Q 146 244 146 228", 1.3)
+    a.path("M 120 204 Q 104 206 102 196 M 102 196 l -3 -4 M 102 196 l -5 0")
+    a.path("M 208 128 L 224 92 L 236 128", 1.3)
+    a.dot(224, 90, 4)
+    a.path("M 214 115 L 230 112 M 218 104 L 228 102")
+    # Confetti.
+    for x, y in ((110, 100), (130, 120), (160, 96), (250, 230), (94, 150), (280, 150), (30, 200), (290, 210)):
+        a.path(f"M {x} {y} l 4 -3 M {x + 8} {y + 6} l 3 3")
+    page(2, a)
+
+
+def page3():
+    """A fairy among stars."""
+    a = Art()
+    a.path("M 250 40 Q 222 60 236 90 Q 250 110 278 100 Q 252 96 248 70 Q 246 52 250 40 Z")
+    stars = ((40, 50, 12), (98, 36, 7), (190, 44, 9), (34, 140, 8), (282, 150, 11), (60, 250, 10),
+             (262, 252, 9), (150, 302, 7), (28, 300, 6), (292, 300, 7), (118, 80, 5), (210, 92, 5))
+    for x, y, s in stars:
+        a.star(x, y, s)
+    for x, y in ((70, 100), (240, 200), (90, 200), (180, 272), (230, 130)):
+        a.path(f"M {x - 3} {y} L {x + 3} {y} M {x} {y - 3} L {x} {y + 3}")
+    # Wings, behind the fairy.
+    a.path("M 150 150 Q 100 90 84 120 Q 76 150 146 162 Z", 1.3)
+    a.path("M 150 164 Q 96 176 100 204 Q 110 220 150 172 Z", 1.3)
+    a.path("M 170 150 Q 220 90 236 120 Q 244 150 174 162 Z", 1.3)
+    a.path("M 170 164 Q 224 176 220 204 Q 210 220 170 172 Z", 1.3)
+    a.path("M 100 122 Q 120 132 140 150 M 220 122 Q 200 132 180 150")
+    # Head, hair with a bun and a little crown.
+    a.face(160, 118, 18)
+    a.path("M 142 114 Q 140 92 160 92 Q 182 92 178 116 Q 172 104 160 104 Q 148 104 142 114 Z")
+    a.circle(160, 84, 7)
+    a.poly([(150, 96), (152, 86), (156, 92), (160, 82), (164, 92), (168, 86), (170, 96)])
+    # Dress and body.
+    a.path("M 152 136 L 168 136 L 172 160 L 148 160 Z", 1.3)
+    a.path("M 148 160 Q 124 206 120 226 Q 160 240 200 226 Q 196 206 172 160 Z", 1.4)
+    a.path("M 120 226 q 10 8 20 0 q 10 8 20 0 q 10 8 20 0 q 10 8 20 0")
+    a.star(160, 196, 6, 2.6)
+    # Arms: one on the hip, one holding the wand up.
+    a.path("M 152 140 Q 136 150 140 162 Q 144 166 148 160")
+    a.path("M 168 140 Q 190 130 200 108")
+    a.line(200, 108, 216, 70, 1.4)
+    a.star(218, 64, 10, 4.4)
+    for x, y in ((232, 52), (236, 74), (206, 48)):
+        a.path(f"M {x - 2} {y} L {x + 2} {y} M {x} {y - 2} L {x} {y + 2}")
+    # Legs and shoes.
+    a.path("M 150 232 L 148 262 M 170 232 L 172 262")
+    a.ellipse(144, 264, 7, 3.5)
+    a.ellipse(176, 264, 7, 3.5)
+    # A dotted trail of sparkles from the wand.
+    for i in range(7):
+        x = 236 + i * 8
+        y = 80 + math.sin(i) * 8 + i * 8
+        a.dot(x, y, 1.2)
+    page(3, a)
+
+
+def page4():
+    """A cake house with lollipops and sweets."""
+    a = Art()
+    # Cake house: three layers, icing drips, a cream roof with a cherry.
+    a.path("M 80 290 L 230 290 L 230 210 L 80 210 Z", 1.4)
+    a.path("M 80 220 q 8 10 16 0 q 8 14 16 0 q 8 10 16 0 q 8 14 16 0 q 8 10 16 0 q 8 14 16 0 "
+           "q 8 10 16 0 q 8 14 16 0 q 7 10 15 0")
+    a.path("M 90 210 L 220 210 L 220 160 L 90 160 Z", 1.4)
+    a.path("M 90 170 q 8 10 16 0 q 8 14 16 0 q 8 10 16 0 q 8 14 16 0 q 8 10 16 0 q 8 14 16 0 "
+           "q 8 10 16 0 q 8 10 18 0")
+    a.path("M 72 164 L 155 96 L 238 164 Q 226 172 214 164 Q 202 172 190 164 Q 178 172 166 164 "
+           "Q 154 172 142 164 Q 130 172 118 164 Q 106 172 94 164 Q 82 172 72 164 Z", 1.4)
+    a.path("M 155 96 Q 150 80 160 70")
+    a.circle(155, 88, 9, 1.4)
+    a.path("M 151 84 q 2 -3 5 -3")
+    # Door and windows (round candies), sprinkles.
+    a.path("M 140 290 L 140 248 Q 155 232 170 248 L 170 290", 1.3)
+    a.dot(164, 270, 2)
+    for cx, cy in ((110, 190), (200, 190), (108, 262), (202, 262)):
+        a.circle(cx, cy, 11)
+        a.path(f"M {cx - 11} {cy} L {cx + 11} {cy} M {cx} {cy - 11} L {cx} {cy + 11}")
+    for x, y in ((130, 140), (170, 130), (150, 150), (186, 148), (120, 156)):
+        a.path(f"M {x} {y} l 5 -2")
+    # Lollipops either side.
+    for cx, cy, rad in ((38, 120, 24), (272, 136, 20)):
+        a.circle(cx, cy, rad, 1.4)
+        d = f"M {cx} {cy}"
+        for i in range(1, 30):
+            t = i * 0.45
+            rr = rad * i / 30
+            d += f" L {n(cx + rr * math.cos(t))} {n(cy + rr * math.sin(t))}"
+        a.path(d)
+        a.path(f"M {cx - 2.5} {cy + rad} L {cx - 2.5} 300 M {cx + 2.5} {cy + rad} L {cx + 2.5} 300")
+    a.path(f"M 34 146 q -10 6 -4 12 q 10 -4 4 -12 M 42 146 q 10 6 4 12 q -10 -4 -4 -12")
+    # Wrapped sweets on the ground and the path.
+    for cx, cy in ((30, 306), (262, 306), (208, 310), (100, 312)):
+        a.ellipse(cx, cy, 10, 6)
+        a.path(f"M {cx - 10} {cy} L {cx - 18} {cy - 6} L {cx - 18} {cy + 6} Z "
+               f"M {cx + 10} {cy} L {cx + 18} {cy - 6} L {cx + 18} {cy + 6} Z")
+        a.path(f"M {cx - 4} {cy - 5} L {cx - 4} {cy + 5} M {cx + 4} {cy - 5} L {cx + 4} {cy + 5}")
+    a.path("M 140 290 Q 128 304 118 320 M 170 290 Q 182 304 192 320")
+    # Candy canes beside the door, a cloud of candy floss.
+    a.path("M 72 290 L 72 236 Q 72 226 62 226 Q 54 226 54 234", 3)
+    a.path("M 238 290 L 238 236 Q 238 226 248 226 Q 256 226 256 234", 3)
+    a.cloud(200, 60, 1.2)
+    a.cloud(90, 52, 0.9)
+    page(4, a)
+
+
+def kid(a, cx, top, girl):
+    """A child standing, about 130 pixels tall, arms out to the sides."""
+    a.face(cx, top + 22, 20)
+    if girl:
+        a.path(f"M {cx - 20} {top + 18} Q {cx - 18} {top - 4} {cx} {top} Q {cx + 18} {top - 4} {cx + 20} {top + 18} "
+               f"Q {cx + 6} {top + 8} {cx - 6} {top + 4} Q {cx - 14} {top + 8} {cx - 20} {top + 18} Z")
+        for s in (-1, 1):
+            a.path(f"M {cx + s * 20} {top + 14} Q {cx + s * 36} {top + 16} {cx + s * 34} {top + 40} "
+                   f"Q {cx + s * 28} {top + 30} {cx + s * 22} {top + 22}")
+            a.path(f"M {cx + s * 20} {top + 12} l {s * 6} -6 l {s * 2} 8 Z")
+        a.path(f"M {cx - 8} {top + 42} L {cx + 8} {top + 42} L {cx + 30} {top + 100} L {cx - 30} {top + 100} Z", 1.4)
+        for i in range(5):
+            a.dot(cx - 16 + i * 8, top + 80 + (i % 2) * 6, 1.6)
+        a.path(f"M {cx - 10} {top + 100} L {cx - 10} {top + 128} M {cx + 10} {top + 100} L {cx + 10} {top + 128}")
+    else:
+        a.path(f"M {cx - 20} {top + 16} Q {cx - 16} {top - 2} {cx + 2} {top + 2} Q {cx + 20} {top} {cx + 20} {top + 16} "
+               f"L {cx + 12} {top + 10} L {cx + 6} {top + 14} L {cx} {top + 8} L {cx - 8} {top + 14} L {cx - 12} {top + 9} Z")
+        a.path(f"M {cx - 16} {top + 42} L {cx + 16} {top + 42} L {cx + 18} {top + 88} L {cx - 18} {top + 88} Z", 1.4)
+        a.path(f"M {cx - 16} {top + 58} L {cx + 16} {top + 58}")
+        a.path(f"M {cx - 18} {top + 88} L {cx - 16} {top + 126} L {cx - 4} {top + 126} L {cx} {top + 96} "
+               f"L {cx + 4} {top + 126} L {cx + 16} {top + 126} L {cx + 18} {top + 88}", 1.3)
+    a.ellipse(cx - 12, top + 130, 9, 4)
+    a.ellipse(cx + 12, top + 130, 9, 4)
+
+
+def page5():
+    """A boy holding heart-shaped balloons, and a girl."""
+    a = Art()
+    a.sun(272, 52, 14)
+    a.cloud(110, 56, 0.9)
+    # Ground with grass and flowers.
+    a.path("M 8 296 Q 80 288 160 294 Q 240 300 302 290")
+    for x in range(16, 300, 22):
+        a.path(f"M {x} 296 l 3 -8 l 3 8 M {x + 8} 296 l 2 -6 l 2 6")
+    a.flower(34, 262, 1.0, 32)
+    a.flower(280, 266, 1.1, 28)
+    a.flower(252, 276, 0.8, 20)
+    # The boy on the left, the girl on the right.
+    kid(a, 96, 150, girl=False)
+    kid(a, 206, 154, girl=True)
+    # Arms: the boy's right arm up to the strings, the two holding hands.
+    a.path("M 80 196 Q 64 180 62 160")
+    a.path("M 112 196 Q 140 214 150 226 Q 166 226 174 222 Q 184 214 192 198")
+    a.path("M 226 198 Q 246 214 250 232")
+    a.circle(152, 226, 4)
+    # Heart balloons on strings, filled lightly where they shine.
+    hearts = ((40, 70, 16), (76, 52, 18), (112, 80, 15))
+    for cx, cy, s in hearts:
+        a.path(a.heart_d(cx, cy, s), 1.4)
+        a.path(f"M {cx - s * 0.6} {cy - s * 0.5} q 3 -4 7 -4")
+        a.path(f"M {cx} {cy + s * 0.9} Q {cx + (62 - cx) * 0.3} {cy + 60} 62 158")
+        a.filled(f"M {cx - 2} {cy + s * 0.9 + 3} L {cx} {cy + s * 0.9} L {cx + 2} {cy + s * 0.9 + 3} Z")
+    # A small heart between the two children.
+    a.filled(a.heart_d(152, 124, 6))
+    page(5, a)
+
+
+def page6():
+    page(6, None)
+
+
+# ---------------------------------------------------------------------------
+# The disc, buttons and panels.
+def shapes():
+    write("disc.svg", svg((0, 0, 25, 25),
+                          '<circle cx="12.5" cy="12.5" r="12.45" fill="#ff0000" stroke="#ff0000" stroke-width="0.1"/>\n'))
+
+    def button_face(name, bounds, stops, outline):
+        x0, y0, x1, y1 = bounds
+        body = (f'<path d="{rrect(x0 + 0.5, y0 + 0.5, x1 - x0 - 1, y1 - y0 - 1, 7)}" fill="url(#g)" '
+                f'stroke="{outline}" stroke-width="1"/>\n')
+        write(f"buttons/{name}.svg", svg(bounds, body, radial("g", stops, 0.5, 0.35, 0.7)))
+
+    small = (-43, -30, 43, 0)
+    wide = (-111.95, -19.6, 35, 19)
+    fondo = (-26, -8, 9, 12)
+    purple = [(0, "#990066"), (1, "#333333")]
+    white = [(0, "#ffffff"), (1, "#cccccc")]
+    button_face("small-purple", small, purple, "#4d0033")
+    button_face("small-white", small, white, "#990066")
+    button_face("wide-purple", wide, [(0, "#990066"), (0.6, "#41002c"), (1, "#000000")], "#4d0033")
+    button_face("wide-white", wide, white, "#990066")
+    button_face("fondo-white", fondo, white, "#990066")
+    button_face("fondo-purple", fondo, purple, "#4d0033")
+    write("buttons/brush-size.svg", svg((0, 0, 21.5, 21.5),
+                                        '<rect x="0.5" y="0.5" width="20.5" height="20.5" fill="url(#g)" '
+                                        'stroke="#666666" stroke-width="1"/>\n', radial("g", white)))
+    write("buttons/red-box.svg", svg((0, 0, 90, 33), '<rect x="0" y="0" width="90" height="33" fill="#ff0000"/>\n'))
+    write("side-panel.svg", svg((0, 0, 321.7, 481), '<rect x="0" y="0" width="321.7" height="481" fill="#ffffff"/>\n'))
+    write("white-panel.svg", svg((4, 4.5, 317.5, 472),
+                                 '<rect x="4" y="4.5" width="310.1" height="320.55" fill="#ffffff"/>\n'
+                                 '<rect x="99" y="410.5" width="218.5" height="61.5" fill="url(#g)"/>\n',
+                                 radial("g", white)))
+    write("window-area.svg", svg((-0.5, -0.5, 310.5, 320.5),
+                                 '<rect x="0" y="0" width="310" height="320" fill="#ffffff" stroke="#ffffff" '
+                                 'stroke-width="1"/>\n'))
+    write("tagline-mask.svg", svg((0, -20, 36, 20), '<path d="M 10 -20 L 36 -20 L 26 20 L 0 20 Z" fill="#000000"/>\n'))
+
+
+def finger():
+    """A hand pointing up-left with part of the arm, #e99377, 62 x 219.
+
+    The fingertip sits near (3.6, -72.6), where the placement's matrix puts it
+    on the spot being wiped."""
+    skin, line = "#e99377", "#b4614a"
+    body = (
+        f'<path d="M 0 -70 Q 4 -76 9 -71 L 12 -28 Q 16 -36 22 -30 L 23 -18 Q 28 -24 33 -18 L 34 -4 '
+        f'Q 35 10 30 22 L 26 40 L 27 146 L -14 146 L -13 52 Q -26 30 -26 12 L -25 -12 Q -20 -20 -14 -14 '
+        f'L -12 -4 L -5 -4 L -4 -66 Q -3 -72 0 -70 Z" fill="{skin}" stroke="{line}" stroke-width="1.2" '
+        f'stroke-linejoin="round"/>\n'
+        f'<path d="M 12 -28 L 12 -6 M 23 -18 L 23 -2 M -12 -4 Q -8 6 -2 8" fill="none" stroke="{line}" '
+        f'stroke-width="1" stroke-linecap="round"/>\n'
+        f'<path d="M 0 -66 Q 4 -70 7 -66 L 7 -60 Q 4 -58 1 -60 Z" fill="#f6c2b0"/>\n'
+        f'<path d="M -13 60 Q 6 66 26 58" fill="none" stroke="{line}" stroke-width="1"/>\n')
+    write("finger.svg", svg((-27, -73, 35, 146), body))
+
+
+if __name__ == "__main__":
+    page1()
+    page2()
+    page3()
+    page4()
+    page5()
+    page6()
+    shapes()
+    finger()
+
+
+# ---------------------------------------------------------------------------
+# Our word-mark "Brovela": seven chunky letters and seven paint splashes.
+# Letters share one box, [-22, -34, 22, 30], with the baseline at y = 22.
+LETTERS = {
+    "b": ("#e63946", "M -12 -28 L -12 22 M -12 -28 L 1 -28 Q 13 -28 13 -16 Q 13 -4 0 -4 L -12 -4 "
+                     "M 0 -4 Q 16 -4 16 9 Q 16 22 2 22 L -12 22"),
+    "r": ("#f4a261", "M -7 -8 L -7 22 M -7 4 Q -5 -8 10 -8"),
+    "o": ("#f6c945", "M 0 -7 Q 14 -7 14 7.5 Q 14 22 0 22 Q -14 22 -14 7.5 Q -14 -7 0 -7 Z"),
+    "v": ("#2a9d8f", "M -13 -8 L 0 22 L 13 -8"),
+    "e": ("#457be6", "M -13 7 L 13 7 Q 13 -8 0 -8 Q -14 -8 -14 7 Q -14 22 0 22 Q 9 22 12 16"),
+    "l": ("#8e5bd6", "M -3 -30 L -3 15 Q -3 22 5 22"),
+    "a": ("#e85d9e", "M 12 -7 L 12 22 M 12 7.5 Q 12 -7 0 -7 Q -13 -7 -13 7.5 Q -13 22 0 22 Q 12 22 12 7.5"),
+}
+WORD_OUTLINE = "#3b1f4a"
+SPLASH_COLOURS = {"red": "#e63946", "orange": "#f4a261", "yellow": "#f6c945", "green": "#2a9d8f",
+                  "blue": "#457be6", "purple": "#8e5bd6", "pink": "#e85d9e"}
+
+
+def letter_strokes(d, colour, outline=WORD_OUTLINE, highlight=True, scale=1.0):
+    w = 9 * scale
+    out = (f'<path d="{d}" fill="none" stroke="{outline}" stroke-width="{n(w + 4 * scale)}" '
+           f'stroke-linecap="round" stroke-linejoin="round"/>\n'
+           f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="{n(w)}" '
+           f'stroke-linecap="round" stroke-linejoin="round"/>\n')
+    if highlight:
+        out += (f'<path d="{d}" fill="none" stroke="#ffffff" stroke-opacity="0.45" stroke-width="{n(2 * scale)}" '
+                f'stroke-linecap="round" stroke-linejoin="round" transform="translate(-1.5 -1.5)"/>\n')
+    return out
+
+
+def splash_d(seed, wobble):
+    """A paint splash: a blob with bumps, different for every seed."""
+    pts = []
+    k = 10
+    for i in range(k):
+        t = 2 * math.pi * i / k
+        rad = 10 + wobble * math.sin(3 * t + seed) + (2.2 if i % 2 == 0 else -1.2)
+        pts.append((rad * math.cos(t), rad * math.sin(t)))
+    d = f"M {n((pts[0][0] + pts[1][0]) / 2)} {n((pts[0][1] + pts[1][1]) / 2)}"
+    for i in range(k):
+        p, q = pts[(i + 1) % k], pts[(i + 2) % k]
+        d += f" Q {n(p[0])} {n(p[1])} {n((p[0] + q[0]) / 2)} {n((p[1] + q[1]) / 2)}"
+    return d + " Z"
+
+
+def wordmark():
+    box = (-22, -34, 22, 30)
+    for name, (colour, d) in LETTERS.items():
+        write(f"wordmark/letter-{name}.svg", svg(box, letter_strokes(d, colour)))
+    outlines = {"red": 2, "yellow": 3, "green": 2, "purple": 3}
+    for i, (name, colour) in enumerate(SPLASH_COLOURS.items()):
+        count = outlines.get(name, 1)
+        for j in range(count):
+            d = splash_d(i * 1.7 + j * 2.1, 1.6 + j * 0.6)
+            body = (f'<path d="{d}" fill="{colour}" stroke="{WORD_OUTLINE}" stroke-width="1.5"/>\n'
+                    f'<ellipse cx="-3.5" cy="-4" rx="3" ry="2" fill="#ffffff" fill-opacity="0.6"/>\n')
+            suffix = f"-{j + 1}" if count > 1 else ""
+            write(f"wordmark/splash-{name}{suffix}.svg", svg((-14, -14, 14, 14), body))
+
+
+# ---------------------------------------------------------------------------
+# Title art, in a pencil version and a coloured one of the same drawing.
+def title(coloured):
+    ink = "#2b2230" if coloured else "#8a8490"
+    paper = "#fbf7ef"
+
+    def fill(c):
+        return c if coloured else paper
+
+    out = []
+    # Sign board with the name.
+    out.append(f'<path d="{rrect(12, 18, 258, 104, 18)}" fill="{fill("#ffe8a3")}" stroke="{ink}" stroke-width="3"/>')
+    out.append(f'<path d="{rrect(20, 26, 242, 88, 12)}" fill="none" stroke="{ink}" stroke-width="1.2" '
+               f'stroke-dasharray="5 4"/>' if False else
+               f'<path d="{rrect(20, 26, 242, 88, 12)}" fill="none" stroke="{ink}" stroke-width="1.2"/>')
+    xs = (46, 79, 108, 140, 172, 198, 226)
+    for x, (name, (colour, d)) in zip(xs, LETTERS.items()):
+        out.append(f'<g transform="translate({x} 66) scale(1.05)">')
+        out.append(letter_strokes(d, fill(colour), ink, highlight=coloured).rstrip())
+        out.append("</g>")
+    # Palette with paint blobs and a brush.
+    pal = ("M 40 170 Q 60 132 140 134 Q 236 138 256 196 Q 272 248 226 276 Q 196 292 176 270 "
+           "Q 160 254 140 268 Q 116 290 78 282 Q 24 268 26 224 Q 28 196 40 170 Z")
+    out.append(f'<path d="{pal}" fill="{fill("#e2b67a")}" stroke="{ink}" stroke-width="3"/>')
+    out.append(f'<ellipse cx="186" cy="238" rx="14" ry="11" fill="{fill("#7a4e2a")}" stroke="{ink}" stroke-width="2"/>')
+    blobs = ((70, 186, "#e63946"), (106, 162, "#f6c945"), (148, 158, "#2a9d8f"), (190, 170, "#457be6"),
+             (224, 198, "#8e5bd6"), (64, 236, "#f4a261"), (106, 254, "#e85d9e"))
+    for i, (x, y, c) in enumerate(blobs):
+        out.append(f'<g transform="translate({x} {y}) scale(1.1)"><path d="{splash_d(i * 1.3, 1.4)}" '
+                   f'fill="{fill(c)}" stroke="{ink}" stroke-width="1.6"/></g>')
+    # Brush across the palette.
+    out.append(f'<path d="M 120 330 L 226 214 L 236 222 L 134 340 Z" fill="{fill("#c0392b")}" stroke="{ink}" '
+               f'stroke-width="2.4" stroke-linejoin="round"/>')
+    out.append(f'<path d="M 226 214 L 240 198 L 252 208 L 236 222 Z" fill="{fill("#b8c2cc")}" stroke="{ink}" '
+               f'stroke-width="2.4" stroke-linejoin="round"/>')
+    out.append(f'<path d="M 240 198 Q 252 176 272 168 Q 266 192 252 208 Z" fill="{fill("#8e5bd6")}" stroke="{ink}" '
+               f'stroke-width="2.4" stroke-linejoin="round"/>')
+    # A little steamy window with a wiped heart, for the second game.
+    out.append(f'<path d="{rrect(22, 300, 92, 80, 6)}" fill="{fill("#9fd3f2")}" stroke="{ink}" stroke-width="3"/>')
+    out.append(f'<path d="M 68 300 L 68 380 M 22 340 L 114 340" stroke="{ink}" stroke-width="3"/>')
+    for x, y in ((34, 312), (52, 326), (86, 314), (100, 332), (40, 356), (96, 366), (80, 352)):
+        out.append(f'<circle cx="{x}" cy="{y}" r="2.4" fill="{fill("#ffffff")}" stroke="{ink}" stroke-width="0.8"/>')
+    out.append(f'<path d="M 46 372 Q 36 360 40 352 Q 44 346 50 352 Q 56 346 60 352 Q 64 360 52 372 Z" '
+               f'fill="{fill("#e85d9e")}" stroke="{ink}" stroke-width="1.4"/>')
+    # Rainbow over the bottom.
+    for i, c in enumerate(("#e63946", "#f4a261", "#f6c945", "#2a9d8f", "#457be6", "#8e5bd6")):
+        rad = 88 - i * 10
+        out.append(f'<path d="M {n(142 - rad)} 468 A {rad} {rad} 0 0 1 {n(142 + rad)} 468" fill="none" '
+                   f'stroke="{fill(c) if coloured else ink}" stroke-width="{9 if coloured else 1.2}"/>')
+        if not coloured:
+            out.append(f'<path d="M {n(142 - rad + 9)} 468 A {rad - 9} {rad - 9} 0 0 1 {n(142 + rad - 9)} 468" '
+                       f'fill="none" stroke="{ink}" stroke-width="1.2"/>' if i == 5 else "")
+    out.append(f'<path d="M 8 470 L 276 470" stroke="{ink}" stroke-width="3" stroke-linecap="round"/>')
+    name = "title-colour.svg" if coloured else "title-plain.svg"
+    write(name, svg((5.3, 10.9, 276.3, 473.65), "\n".join(o for o in out if o) + "\n"))
+
+
+if __name__ == "__main__":
+    wordmark()
+    title(False)
+    title(True)
