@@ -208,6 +208,8 @@ class DisplayObject : public EventDispatcher {
     int32_t m_depth = 0;
     int32_t m_clipDepth = 0;
     uint64_t m_contentVersion = 0;
+    // Set while the removal events of this object go out.
+    bool m_beingRemoved = false;
 };
 
 } // namespace platform

@@ -131,13 +131,24 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int32_t ind
 
 void DisplayObjectContainer::detachChild(const std::shared_ptr<DisplayObject>& child) {
     // The events go out while the child is still in place, so that "removed"
-    // bubbles through this container and listeners can still reach the stage.
-    child->dispatchEvent(Event::create(Event::REMOVED, true));
-    if (child->m_parent == this && stage())
-        dispatchToSubtree(child, Event::REMOVED_FROM_STAGE, isOnStage);
-    // A listener may have moved or removed the child meanwhile.
-    if (child->m_parent != this)
-        return;
+    // bubbles through this container and listeners can still reach the stage. A
+    // listener that removes the child again detaches it without a second round of
+    // events, which would otherwise recurse without end.
+    if (!child->m_beingRemoved) {
+        child->m_beingRemoved = true;
+        try {
+            child->dispatchEvent(Event::create(Event::REMOVED, true));
+            if (child->m_parent == this && stage())
+                dispatchToSubtree(child, Event::REMOVED_FROM_STAGE, isOnStage);
+        } catch (...) {
+            child->m_beingRemoved = false;
+            throw;
+        }
+        child->m_beingRemoved = false;
+        // A listener may have moved or removed the child meanwhile.
+        if (child->m_parent != this)
+            return;
+    }
     auto found = std::find(m_children.begin(), m_children.end(), child);
     if (found != m_children.end())
         m_children.erase(found);

@@ -5,8 +5,7 @@
 
 using namespace platform;
 
-TEST(BitmapData, RejectsImpossibleSizesWithClearError)
-{
+TEST(BitmapData, RejectsImpossibleSizesWithClearError) {
     EXPECT_THROW(BitmapData(0, 10), ArgumentError);
     EXPECT_THROW(BitmapData(10, -1), ArgumentError);
     EXPECT_THROW(BitmapData(8192, 1), ArgumentError);
@@ -15,8 +14,7 @@ TEST(BitmapData, RejectsImpossibleSizesWithClearError)
     EXPECT_NO_THROW(BitmapData(4095, 4097));
 }
 
-TEST(BitmapData, PixelsRoundTripStraightAlphaAndOutsideReadsZero)
-{
+TEST(BitmapData, PixelsRoundTripStraightAlphaAndOutsideReadsZero) {
     BitmapData bmp(4, 3, true, 0x00FFFFFF);
     EXPECT_EQ(bmp.getPixel32(0, 0), 0u);
     bmp.setPixel32(1, 1, 0xFF123456);
@@ -28,14 +26,12 @@ TEST(BitmapData, PixelsRoundTripStraightAlphaAndOutsideReadsZero)
     bmp.setPixel32(99, 99, 0xFFFFFFFF); // ignored
 }
 
-TEST(BitmapData, OpaqueBitmapForcesFullAlpha)
-{
+TEST(BitmapData, OpaqueBitmapForcesFullAlpha) {
     BitmapData bmp(2, 2, false, 0x00112233);
     EXPECT_EQ(bmp.getPixel32(0, 0), 0xFF112233u);
 }
 
-TEST(BitmapData, FillRectClipsAndCloneCopies)
-{
+TEST(BitmapData, FillRectClipsAndCloneCopies) {
     BitmapData bmp(4, 4, true, 0);
     bmp.fillRect(Rectangle(-2, 2, 4, 10), 0xFF00FF00);
     EXPECT_EQ(bmp.getPixel32(0, 3), 0xFF00FF00u);

@@ -4,8 +4,7 @@
 
 using platform::ByteArray;
 
-TEST(ByteArray, WriteByteKeepsLowEightBitsAndOverwritesBeforeEnd)
-{
+TEST(ByteArray, WriteByteKeepsLowEightBitsAndOverwritesBeforeEnd) {
     ByteArray bytes;
     bytes.writeByte(0x1FF);
     bytes.writeByte(-1);

@@ -8,8 +8,7 @@
 
 using namespace platform;
 
-TEST(Rectangle, ContainsLeftAndTopEdgesButNotRightAndBottom)
-{
+TEST(Rectangle, ContainsLeftAndTopEdgesButNotRightAndBottom) {
     Rectangle r(10, 20, 30, 40);
     EXPECT_TRUE(r.contains(10, 20));
     EXPECT_TRUE(r.contains(39.999, 59.999));
@@ -18,8 +17,7 @@ TEST(Rectangle, ContainsLeftAndTopEdgesButNotRightAndBottom)
     EXPECT_FALSE(r.contains(9.999, 30));
 }
 
-TEST(Rectangle, IntersectionAndUnion)
-{
+TEST(Rectangle, IntersectionAndUnion) {
     Rectangle a(0, 0, 10, 10), b(5, 5, 10, 10);
     EXPECT_EQ(a.intersection(b), Rectangle(5, 5, 5, 5));
     EXPECT_TRUE(a.intersection(Rectangle(10, 0, 5, 5)).isEmpty());
@@ -27,8 +25,7 @@ TEST(Rectangle, IntersectionAndUnion)
     EXPECT_EQ(Rectangle().unionWith(b), b);
 }
 
-TEST(Matrix, ConcatAppliesThisFirstThenOther)
-{
+TEST(Matrix, ConcatAppliesThisFirstThenOther) {
     Matrix m;
     m.scale(2, 3);
     m.translate(10, 20);
@@ -43,8 +40,7 @@ TEST(Matrix, ConcatAppliesThisFirstThenOther)
     EXPECT_NEAR(q.y, 1, 1e-12);
 }
 
-TEST(Matrix, InvertRoundTripsAndSingularStaysFinite)
-{
+TEST(Matrix, InvertRoundTripsAndSingularStaysFinite) {
     Matrix m(2, 1, -1, 3, 5, 7);
     Point p = m.inverted().transformPoint(m.transformPoint({4, -2}));
     EXPECT_NEAR(p.x, 4, 1e-12);
@@ -55,8 +51,7 @@ TEST(Matrix, InvertRoundTripsAndSingularStaysFinite)
     EXPECT_TRUE(std::isfinite(singular.a) && std::isfinite(singular.tx));
 }
 
-TEST(Matrix, GradientBoxMapsUnitSquareOntoBox)
-{
+TEST(Matrix, GradientBoxMapsUnitSquareOntoBox) {
     Matrix m;
     m.createGradientBox(100, 50, 0, 10, 20);
     Point topLeft = m.transformPoint({-819.2, -819.2});
@@ -67,8 +62,7 @@ TEST(Matrix, GradientBoxMapsUnitSquareOntoBox)
     EXPECT_NEAR(bottomRight.y, 70, 1e-9);
 }
 
-TEST(ColorTransform, ColorPropertyTintsAndReadsBackOffsets)
-{
+TEST(ColorTransform, ColorPropertyTintsAndReadsBackOffsets) {
     ColorTransform ct;
     ct.setColor(0x336699);
     EXPECT_EQ(ct.color(), 0x336699u);

@@ -8,8 +8,7 @@
 using platform::toInt32;
 using platform::toUint32;
 
-TEST(NumberConversions, Int32TruncatesWrapsAndMapsNonFiniteToZero)
-{
+TEST(NumberConversions, Int32TruncatesWrapsAndMapsNonFiniteToZero) {
     struct Case {
         double in;
         int32_t out;
@@ -30,15 +29,13 @@ TEST(NumberConversions, Int32TruncatesWrapsAndMapsNonFiniteToZero)
         EXPECT_EQ(toInt32(c.in), c.out) << "input " << c.in;
 }
 
-TEST(NumberConversions, Uint32WrapsNegatives)
-{
+TEST(NumberConversions, Uint32WrapsNegatives) {
     EXPECT_EQ(toUint32(-1.0), 0xFFFFFFFFu);
     EXPECT_EQ(toUint32(-1.5), 0xFFFFFFFFu);
     EXPECT_EQ(toUint32(4294967295.9), 0xFFFFFFFFu);
 }
 
-TEST(NumberConversions, RoundHalfUpGoesTowardPositive)
-{
+TEST(NumberConversions, RoundHalfUpGoesTowardPositive) {
     EXPECT_EQ(platform::roundHalfUp(2.5), 3);
     EXPECT_EQ(platform::roundHalfUp(-2.5), -2);
     EXPECT_EQ(platform::roundHalfUp(-2.6), -3);

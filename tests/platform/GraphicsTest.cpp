@@ -1,0 +1,187 @@
+#include "platform/display/Graphics.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/core/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// Rasterises a drawing into a fresh transparent bitmap, optionally scaled.
+std::shared_ptr<BitmapData> rasterise(const Graphics& g, int width, int height, double scale = 1) {
+    auto bmp = BitmapData::create(width, height, true, 0);
+    cairo_t* cr = cairo_create(bmp->surface());
+    cairo_scale(cr, scale, scale);
+    g.draw(cr);
+    cairo_destroy(cr);
+    bmp->markDirty();
+    return bmp;
+}
+
+// A square subpath, clockwise or anticlockwise on screen.
+void square(std::vector<int32_t>& commands, std::vector<double>& data, double x, double y, double side,
+            bool clockwise) {
+    std::vector<double> corners =
+        clockwise ? std::vector<double>{x, y, x + side, y, x + side, y + side, x, y + side}
+                  : std::vector<double>{x, y, x, y + side, x + side, y + side, x + side, y};
+    commands.insert(commands.end(), {1, 2, 2, 2, 2});
+    data.insert(data.end(), corners.begin(), corners.end());
+    data.insert(data.end(), {x, y});
+}
+
+void expectNear(const Rectangle& actual, const Rectangle& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-9);
+    EXPECT_NEAR(actual.y, expected.y, 1e-9);
+    EXPECT_NEAR(actual.width, expected.width, 1e-9);
+    EXPECT_NEAR(actual.height, expected.height, 1e-9);
+}
+
+} // namespace
+
+TEST(Graphics, OverlapOfTwoSquaresFollowsTheWindingRuleAndTheirDirections) {
+    struct Case {
+        const char* winding;
+        bool sameDirection;
+        bool overlapFilled;
+    };
+    const Case cases[] = {
+        {GraphicsPathWinding::NON_ZERO, true, true},
+        {GraphicsPathWinding::NON_ZERO, false, false},
+        {GraphicsPathWinding::EVEN_ODD, true, false},
+        {GraphicsPathWinding::EVEN_ODD, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> commands;
+        std::vector<double> data;
+        square(commands, data, 0, 0, 20, true);
+        square(commands, data, 10, 10, 20, c.sameDirection);
+        Graphics g;
+        g.beginFill(0xFF0000);
+        g.drawPath(commands, data, c.winding);
+        g.endFill();
+        auto bmp = rasterise(g, 32, 32);
+        SCOPED_TRACE(std::string(c.winding) + (c.sameDirection ? " same" : " opposite"));
+        EXPECT_EQ(bmp->getPixel32(5, 5), 0xFFFF0000u);
+        EXPECT_EQ(bmp->getPixel32(25, 25), 0xFFFF0000u);
+        EXPECT_EQ(bmp->getPixel32(15, 15), c.overlapFilled ? 0xFFFF0000u : 0u);
+        EXPECT_EQ(g.hitTest(15, 15), c.overlapFilled);
+        EXPECT_TRUE(g.hitTest(5, 5));
+    }
+}
+
+TEST(Graphics, FillLeftOpenStillShowsAndALaterFillClosesTheEarlierOne) {
+    Graphics g;
+    g.beginFill(0x0000FF);
+    g.moveTo(0, 0);
+    g.lineTo(10, 0);
+    g.lineTo(10, 10);
+    g.lineTo(0, 10); // never closed, never ended
+    auto bmp = rasterise(g, 12, 12);
+    EXPECT_EQ(bmp->getPixel32(5, 5), 0xFF0000FFu);
+
+    g.beginFill(0x00FF00, 0.5);
+    g.drawRect(0, 0, 4, 4);
+    bmp = rasterise(g, 12, 12);
+    EXPECT_EQ(bmp->getPixel32(8, 8), 0xFF0000FFu) << "the first fill is kept";
+    uint32_t blended = bmp->getPixel32(2, 2);
+    EXPECT_EQ(blended >> 24, 0xFFu);
+    EXPECT_NEAR(int((blended >> 8) & 0xFF), 128, 2);
+    EXPECT_NEAR(int(blended & 0xFF), 127, 2);
+}
+
+TEST(Graphics, LinesArePaintedOverTheirFillAndThicknessZeroIsAHairline) {
+    Graphics g;
+    g.lineStyle(4, 0xFF0000);
+    g.beginFill(0x0000FF);
+    g.drawRect(10, 10, 20, 20);
+    g.endFill();
+    auto bmp = rasterise(g, 40, 40);
+    EXPECT_EQ(bmp->getPixel32(10, 20), 0xFFFF0000u) << "the edge shows the line, not the fill";
+    EXPECT_EQ(bmp->getPixel32(20, 20), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(8, 20), 0xFFFF0000u) << "half the thickness lies outside";
+    EXPECT_EQ(bmp->getPixel32(7, 20), 0u);
+
+    Graphics hair;
+    hair.lineStyle(0, 0x00FF00);
+    hair.moveTo(0, 2.625); // centred on device row 10
+    hair.lineTo(10, 2.625);
+    auto scaled = rasterise(hair, 40, 20, 4); // 4 device pixels per unit: still one pixel wide
+    EXPECT_EQ(scaled->getPixel32(20, 10) >> 24, 0xFFu);
+    EXPECT_EQ(scaled->getPixel32(20, 8), 0u);
+    EXPECT_EQ(scaled->getPixel32(20, 12), 0u);
+
+    Graphics none;
+    none.lineStyle(); // NaN thickness: no line
+    none.moveTo(0, 2);
+    none.lineTo(10, 2);
+    EXPECT_EQ(rasterise(none, 12, 4)->getPixel32(5, 2), 0u);
+    EXPECT_TRUE(none.bounds().isEmpty());
+}
+
+TEST(Graphics, BoundsIncludeHalfTheLineWidthAndFollowCurvesExactly) {
+    Graphics g;
+    g.lineStyle(6, 0);
+    g.moveTo(0, 0);
+    g.curveTo(50, 100, 100, 0); // a quadratic peaking at y = 50
+    expectNear(g.bounds(false), Rectangle(0, 0, 100, 50));
+    expectNear(g.bounds(true), Rectangle(-3, -3, 106, 56));
+
+    Graphics fill;
+    fill.beginFill(0);
+    fill.drawCircle(10, 20, 5);
+    expectNear(fill.bounds(), Rectangle(5, 15, 10, 10));
+
+    fill.clear();
+    EXPECT_EQ(fill.bounds(), Rectangle());
+    EXPECT_TRUE(fill.isEmpty());
+}
+
+TEST(Graphics, HitTestFollowsTheFilledAreaAndTheLine) {
+    Graphics g;
+    g.beginFill(0);
+    g.drawCircle(50, 50, 20);
+    g.endFill();
+    EXPECT_TRUE(g.hitTest(50, 50));
+    EXPECT_TRUE(g.hitTest(65, 50));
+    EXPECT_FALSE(g.hitTest(33, 33)) << "inside the bounds, outside the circle";
+
+    Graphics line;
+    line.lineStyle(10, 0);
+    line.moveTo(0, 0);
+    line.lineTo(100, 0);
+    EXPECT_TRUE(line.hitTest(50, 4));
+    EXPECT_FALSE(line.hitTest(50, 6));
+    EXPECT_FALSE(line.hitTest(50, 4, false)) << "without strokes only fills count";
+}
+
+TEST(Graphics, DrawPathSkipsUnknownCommandsStopsWhenDataRunsOutAndRejectsUnknownWinding) {
+    Graphics g;
+    g.beginFill(0);
+    // no-op, an unknown command, then a square whose last line has no data.
+    g.drawPath({0, 99, 1, 2, 2, 2, 2}, {0, 0, 10, 0, 10, 10, 0, 10}, GraphicsPathWinding::NON_ZERO);
+    EXPECT_EQ(g.bounds(), Rectangle(0, 0, 10, 10));
+    g.drawPath({1, 2}, {20, 20, 30}, GraphicsPathWinding::NON_ZERO); // lineTo lacks its y
+    EXPECT_EQ(g.bounds(), Rectangle(0, 0, 10, 10)) << "the line without its y is dropped";
+    EXPECT_THROW(g.drawPath({}, {}, "spiral"), ArgumentError);
+    EXPECT_THROW(g.beginGradientFill("conic", {0}, {1}, {0}), ArgumentError);
+}
+
+TEST(Graphics, LinearGradientRunsAcrossItsBox) {
+    Graphics g;
+    Matrix box;
+    box.createGradientBox(100, 10);
+    g.beginGradientFill(GradientType::LINEAR, {0xFF0000, 0x0000FF}, {1, 1}, {0, 255}, box);
+    g.drawRect(0, 0, 100, 10);
+    g.endFill();
+    auto bmp = rasterise(g, 100, 10);
+    uint32_t left = bmp->getPixel32(0, 5), right = bmp->getPixel32(99, 5), middle = bmp->getPixel32(50, 5);
+    EXPECT_GT((left >> 16) & 0xFF, 240u);
+    EXPECT_LT(left & 0xFF, 15u);
+    EXPECT_GT(right & 0xFF, 240u);
+    EXPECT_NEAR(int((middle >> 16) & 0xFF), 127, 6);
+    EXPECT_NEAR(int(middle & 0xFF), 127, 6);
+}
