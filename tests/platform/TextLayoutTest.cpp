@@ -1,5 +1,6 @@
 #include "TextTestFonts.h"
 
+#include "platform/bitmap/BitmapData.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/TextLayout.h"
 
@@ -157,4 +158,32 @@ TEST(TextLayout, FindsCharactersAndCaretPositionsUnderPoints) {
     EXPECT_EQ(layout.lineOf(6), 1u);
     EXPECT_NEAR(layout.caretBounds(6).x, TextLayout::GUTTER + 2 * advance, 1e-9);
     EXPECT_EQ(layout.caretBounds(6).y, second.top);
+}
+
+TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem)
+{
+    // A full block fills its whole advance from the line's top to its bottom, so
+    // its pixels show exactly where the layout put the character.
+    CharFormat f = mono(20);
+    f.color = 0x0000FF;
+    StyledText text = styled("a\u2588", f);
+    TextLayout::Options o;
+    o.embedFonts = true;
+    TextLayout layout(text, f, o);
+
+    BitmapData bmp(60, 40, true, 0);
+    cairo_t* cr = cairo_create(bmp.surface());
+    layout.draw(cr, text, 0, 0);
+    cairo_destroy(cr);
+    bmp.markDirty();
+
+    const double left = layout.charX(1);
+    const double right = left + (layout.charX(1) - layout.charX(0));
+    const auto& line = layout.lines()[0];
+    const int midY = int(line.baseline()) - 3;
+    EXPECT_EQ(bmp.getPixel32(int(left) + 2, midY), 0xFF0000FFu);
+    EXPECT_EQ(bmp.getPixel32(int(right) - 2, midY), 0xFF0000FFu);
+    EXPECT_EQ(bmp.getPixel32(int(right) + 2, midY), 0u) << "nothing right of the block";
+    EXPECT_EQ(bmp.getPixel32(int(left) + 2, int(line.top + line.height()) + 2), 0u) << "nothing below the line";
+    EXPECT_EQ(bmp.getPixel32(0, 0), 0u) << "the gutter stays empty";
 }
