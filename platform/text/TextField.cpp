@@ -15,13 +15,11 @@ namespace platform {
 
 namespace {
 
-void setSourceColor(cairo_t* cr, uint32_t rgb)
-{
+void setSourceColor(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
-void requireOneOf(const std::string& value, std::initializer_list<const char*> allowed, const char* what)
-{
+void requireOneOf(const std::string& value, std::initializer_list<const char*> allowed, const char* what) {
     for (const char* a : allowed) {
         if (value == a) {
             return;
@@ -34,8 +32,7 @@ constexpr double GUTTER = TextLayout::GUTTER;
 
 } // namespace
 
-TextField::TextField()
-{
+TextField::TextField() {
     // The field listens to itself only, so these registrations go with it.
     addEventListener(MouseEvent::MOUSE_DOWN, listener(this, &TextField::onMouseDown));
     addEventListener(MouseEvent::CLICK, listener(this, &TextField::onClick));
@@ -46,30 +43,25 @@ TextField::TextField()
 
 TextField::~TextField() = default;
 
-std::shared_ptr<TextField> TextField::create()
-{
+std::shared_ptr<TextField> TextField::create() {
     return std::make_shared<TextField>();
 }
 
-void TextField::setText(const std::string& value)
-{
+void TextField::setText(const std::string& value) {
     m_content.setText(value);
     changed(false);
 }
 
-void TextField::setHtmlText(const std::string& value)
-{
+void TextField::setHtmlText(const std::string& value) {
     m_content.setHtmlText(value);
     changed(false);
 }
 
-std::shared_ptr<TextFormat> TextField::defaultTextFormat() const
-{
+std::shared_ptr<TextFormat> TextField::defaultTextFormat() const {
     return TextFormat::fromCharFormat(m_content.defaultFormat());
 }
 
-void TextField::setDefaultTextFormat(const std::shared_ptr<TextFormat>& format)
-{
+void TextField::setDefaultTextFormat(const std::shared_ptr<TextFormat>& format) {
     if (!format) {
         throw ArgumentError("defaultTextFormat cannot be null");
     }
@@ -78,8 +70,8 @@ void TextField::setDefaultTextFormat(const std::shared_ptr<TextFormat>& format)
     changed(false);
 }
 
-void TextField::setTextFormat(const std::shared_ptr<TextFormat>& format, int32_t beginIndex, int32_t endIndex)
-{
+void TextField::setTextFormat(const std::shared_ptr<TextFormat>& format, int32_t beginIndex,
+                              int32_t endIndex) {
     if (!format) {
         throw ArgumentError("setTextFormat needs a format");
     }
@@ -87,20 +79,17 @@ void TextField::setTextFormat(const std::shared_ptr<TextFormat>& format, int32_t
     changed(false);
 }
 
-std::shared_ptr<TextFormat> TextField::getTextFormat(int32_t beginIndex, int32_t endIndex) const
-{
+std::shared_ptr<TextFormat> TextField::getTextFormat(int32_t beginIndex, int32_t endIndex) const {
     return m_content.getTextFormat(beginIndex, endIndex);
 }
 
-void TextField::setType(const std::string& value)
-{
+void TextField::setType(const std::string& value) {
     requireOneOf(value, {TextFieldType::DYNAMIC, TextFieldType::INPUT}, "text field type");
     m_type = value;
     invalidateContent();
 }
 
-void TextField::setAutoSize(const std::string& value)
-{
+void TextField::setAutoSize(const std::string& value) {
     requireOneOf(value,
                  {TextFieldAutoSize::NONE, TextFieldAutoSize::LEFT, TextFieldAutoSize::CENTER,
                   TextFieldAutoSize::RIGHT},
@@ -109,78 +98,66 @@ void TextField::setAutoSize(const std::string& value)
     relayout();
 }
 
-void TextField::setWordWrap(bool value)
-{
+void TextField::setWordWrap(bool value) {
     m_wordWrap = value;
     relayout();
 }
 
-void TextField::setEmbedFonts(bool value)
-{
+void TextField::setEmbedFonts(bool value) {
     m_embedFonts = value;
     relayout();
 }
 
-void TextField::setSelectable(bool value)
-{
+void TextField::setSelectable(bool value) {
     m_selectable = value;
     if (!value) {
         endPointerSelection();
     }
 }
 
-void TextField::setDisplayAsPassword(bool value)
-{
+void TextField::setDisplayAsPassword(bool value) {
     m_displayAsPassword = value;
     relayout();
 }
 
-void TextField::setAntiAliasType(const std::string& value)
-{
+void TextField::setAntiAliasType(const std::string& value) {
     requireOneOf(value, {AntiAliasType::NORMAL, AntiAliasType::ADVANCED}, "antiAliasType");
     m_antiAliasType = value;
 }
 
-void TextField::setGridFitType(const std::string& value)
-{
+void TextField::setGridFitType(const std::string& value) {
     requireOneOf(value, {GridFitType::NONE, GridFitType::PIXEL, GridFitType::SUBPIXEL}, "gridFitType");
     m_gridFitType = value;
     relayout();
 }
 
-void TextField::setBorder(bool value)
-{
+void TextField::setBorder(bool value) {
     m_border = value;
     invalidateContent();
 }
 
-void TextField::setBorderColor(uint32_t value)
-{
+void TextField::setBorderColor(uint32_t value) {
     m_borderColor = value & 0xFFFFFF;
     invalidateContent();
 }
 
-void TextField::setBackground(bool value)
-{
+void TextField::setBackground(bool value) {
     m_background = value;
     invalidateContent();
 }
 
-void TextField::setBackgroundColor(uint32_t value)
-{
+void TextField::setBackgroundColor(uint32_t value) {
     m_backgroundColor = value & 0xFFFFFF;
     invalidateContent();
 }
 
-void TextField::setSelection(int32_t beginIndex, int32_t endIndex)
-{
+void TextField::setSelection(int32_t beginIndex, int32_t endIndex) {
     m_content.setSelection(beginIndex, endIndex);
     ensureCaretVisible();
     invalidateContent();
 }
 
-void TextField::setWidth(double value)
-{
+void TextField::setWidth(double value) {
     if (!(value >= 0)) {
         return;
     }
@@ -188,8 +165,7 @@ void TextField::setWidth(double value)
     relayout();
 }
 
-void TextField::setHeight(double value)
-{
+void TextField::setHeight(double value) {
     if (!(value >= 0)) {
         return;
     }
@@ -197,8 +173,7 @@ void TextField::setHeight(double value)
     relayout();
 }
 
-void TextField::layOutAt(double boxWidth)
-{
+void TextField::layOutAt(double boxWidth) {
     TextLayout::Options options;
     options.boxWidth = boxWidth;
     options.wordWrap = m_wordWrap;
@@ -207,8 +182,7 @@ void TextField::layOutAt(double boxWidth)
     m_layout = std::make_unique<TextLayout>(m_shown, m_content.defaultFormat(), options);
 }
 
-void TextField::relayout()
-{
+void TextField::relayout() {
     m_shown = m_content.styled();
     if (m_displayAsPassword) {
         for (char32_t& c : m_shown.chars) {
@@ -243,8 +217,7 @@ void TextField::relayout()
     invalidateContent();
 }
 
-void TextField::changed(bool userEdit)
-{
+void TextField::changed(bool userEdit) {
     relayout();
     if (userEdit) {
         ensureCaretVisible();
@@ -253,11 +226,12 @@ void TextField::changed(bool userEdit)
     }
 }
 
-void TextField::ensureCaretVisible()
-{
+void TextField::ensureCaretVisible() {
     const Rectangle caret = m_layout->caretBounds(m_content.caretIndex());
-    if (caret.x - m_scrollX > m_boxWidth - GUTTER - 1) {
-        m_scrollX = caret.x - (m_boxWidth - GUTTER - 1);
+    // The caret may stand in the right gutter, so a field sized to its text
+    // shows it after the last character without scrolling.
+    if (caret.x - m_scrollX > m_boxWidth - GUTTER) {
+        m_scrollX = caret.x - (m_boxWidth - GUTTER);
     } else if (caret.x - m_scrollX < GUTTER) {
         m_scrollX = std::max(0.0, caret.x - GUTTER);
     }
@@ -270,13 +244,11 @@ void TextField::ensureCaretVisible()
     }
 }
 
-Point TextField::toLayout(double x, double y) const
-{
+Point TextField::toLayout(double x, double y) const {
     return Point(x + m_scrollX, y + m_layout->lines()[m_firstLine].top - GUTTER);
 }
 
-int32_t TextField::getCharIndexAtPoint(double x, double y) const
-{
+int32_t TextField::getCharIndexAtPoint(double x, double y) const {
     if (!(x >= 0 && y >= 0 && x < m_boxWidth && y < m_boxHeight)) {
         return -1;
     }
@@ -284,25 +256,21 @@ int32_t TextField::getCharIndexAtPoint(double x, double y) const
     return m_layout->charIndexAtPoint(p.x, p.y);
 }
 
-bool TextField::hasFocus() const
-{
+bool TextField::hasFocus() const {
     Stage* s = stage();
     return s && s->focus().get() == this;
 }
 
-Rectangle TextField::contentBounds() const
-{
+Rectangle TextField::contentBounds() const {
     return Rectangle(0, 0, m_boxWidth, m_boxHeight);
 }
 
-bool TextField::hitTestContent(double localX, double localY, bool) const
-{
+bool TextField::hitTestContent(double localX, double localY, bool) const {
     // The whole box takes the pointer, the spaces between letters included.
     return localX >= 0 && localY >= 0 && localX < m_boxWidth && localY < m_boxHeight;
 }
 
-void TextField::drawContent(cairo_t* cr) const
-{
+void TextField::drawContent(cairo_t* cr) const {
     if (!(m_boxWidth > 0 && m_boxHeight > 0)) {
         return;
     }
@@ -342,8 +310,7 @@ void TextField::drawContent(cairo_t* cr) const
     }
 }
 
-void TextField::textInput(const std::string& utf8)
-{
+void TextField::textInput(const std::string& utf8) {
     if (m_type != TextFieldType::INPUT) {
         return;
     }
@@ -352,8 +319,7 @@ void TextField::textInput(const std::string& utf8)
     }
 }
 
-void TextField::keyInput(const KeyboardEvent& event)
-{
+void TextField::keyInput(const KeyboardEvent& event) {
     if (m_type != TextFieldType::INPUT) {
         return;
     }
@@ -398,8 +364,7 @@ void TextField::keyInput(const KeyboardEvent& event)
     }
 }
 
-void TextField::onMouseDown(MouseEvent& event)
-{
+void TextField::onMouseDown(MouseEvent& event) {
     if (!m_selectable) {
         return;
     }
@@ -415,21 +380,18 @@ void TextField::onMouseDown(MouseEvent& event)
     }
 }
 
-void TextField::onStageMouseMove(MouseEvent&)
-{
+void TextField::onStageMouseMove(MouseEvent&) {
     const Point p = toLayout(mouseX(), mouseY());
     m_content.moveCaretTo(m_layout->caretIndexNear(p.x, p.y), true);
     ensureCaretVisible();
     invalidateContent();
 }
 
-void TextField::onStageMouseUp(MouseEvent&)
-{
+void TextField::onStageMouseUp(MouseEvent&) {
     endPointerSelection();
 }
 
-void TextField::endPointerSelection()
-{
+void TextField::endPointerSelection() {
     if (auto s = m_selectingOn.lock()) {
         s->removeEventListener(MouseEvent::MOUSE_MOVE, listener(this, &TextField::onStageMouseMove));
         s->removeEventListener(MouseEvent::MOUSE_UP, listener(this, &TextField::onStageMouseUp));
@@ -437,8 +399,7 @@ void TextField::endPointerSelection()
     m_selectingOn.reset();
 }
 
-void TextField::onClick(MouseEvent&)
-{
+void TextField::onClick(MouseEvent&) {
     const int32_t index = getCharIndexAtPoint(mouseX(), mouseY());
     if (index < 0) {
         return;
@@ -454,8 +415,7 @@ void TextField::onClick(MouseEvent&)
     }
 }
 
-void TextField::onFocusChange(FocusEvent& event)
-{
+void TextField::onFocusChange(FocusEvent& event) {
     if (event.target().get() == static_cast<EventDispatcher*>(this)) {
         invalidateContent(); // the caret and the selection show only with the focus
     }
