@@ -10,7 +10,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
     xvfb xauth xdotool imagemagick python3 librsvg2-bin
     fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-urw-base35
-    fonts-cabinsketch fonts-leckerli-one
+    fonts-yanone-kaffeesatz fonts-leckerli-one
 )
 
 missing=()

@@ -96,9 +96,10 @@ class Art:
         self.parts.append(f'<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(rad)}" fill="{color}"/>')
 
     def ellipse(self, cx, cy, rx, ry, width=1.2, rot=0):
-        t = f' transform="rotate({n(rot)} {n(cx)} {n(cy)})"' if rot else ""
-        self.parts.append(f'<ellipse cx="{n(cx)}" cy="{n(cy)}" rx="{n(rx)}" ry="{n(ry)}" fill="none" '
-                          f'stroke="{INK}" stroke-width="{n(width)}"{t}/>')
+        e = (f'<ellipse cx="{n(cx)}" cy="{n(cy)}" rx="{n(rx)}" ry="{n(ry)}" fill="none" '
+             f'stroke="{INK}" stroke-width="{n(width)}"/>')
+        # Transforms only ever sit on groups, which keeps the files to a small SVG subset.
+        self.parts.append(f'<g transform="rotate({n(rot)} {n(cx)} {n(cy)})">{e}</g>' if rot else e)
 
     def line(self, x1, y1, x2, y2, width=1.2):
         self.parts.append(f'<line x1="{n(x1)}" y1="{n(y1)}" x2="{n(x2)}" y2="{n(y2)}" stroke="{INK}" '
@@ -566,8 +567,9 @@ def letter_strokes(d, colour, outline=WORD_OUTLINE, highlight=True, scale=1.0):
            f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="{n(w)}" '
            f'stroke-linecap="round" stroke-linejoin="round"/>\n')
     if highlight:
-        out += (f'<path d="{d}" fill="none" stroke="#ffffff" stroke-opacity="0.45" stroke-width="{n(2 * scale)}" '
-                f'stroke-linecap="round" stroke-linejoin="round" transform="translate(-1.5 -1.5)"/>\n')
+        out += (f'<g transform="translate(-1.5 -1.5)"><path d="{d}" fill="none" stroke="#ffffff" '
+                f'stroke-opacity="0.45" stroke-width="{n(2 * scale)}" stroke-linecap="round" '
+                f'stroke-linejoin="round"/></g>\n')
     return out
 
 
@@ -613,9 +615,7 @@ def title(coloured):
     out = []
     # Sign board with the name.
     out.append(f'<path d="{rrect(12, 18, 258, 104, 18)}" fill="{fill("#ffe8a3")}" stroke="{ink}" stroke-width="3"/>')
-    out.append(f'<path d="{rrect(20, 26, 242, 88, 12)}" fill="none" stroke="{ink}" stroke-width="1.2" '
-               f'stroke-dasharray="5 4"/>' if False else
-               f'<path d="{rrect(20, 26, 242, 88, 12)}" fill="none" stroke="{ink}" stroke-width="1.2"/>')
+    out.append(f'<path d="{rrect(20, 26, 242, 88, 12)}" fill="none" stroke="{ink}" stroke-width="1.2"/>')
     xs = (46, 79, 108, 140, 172, 198, 226)
     for x, (name, (colour, d)) in zip(xs, LETTERS.items()):
         out.append(f'<g transform="translate({x} 66) scale(1.05)">')

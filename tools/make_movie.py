@@ -84,7 +84,7 @@ sym(id=FONT_PIXEL, type="font", className="com.plumex.components.Component_Pixel
     fontName="Pixel Seven", bold=False, italic=False, file="fonts/PixelSeven.bdf", glyphCount=None)
 sym(id=FONT_BALLOON, type="font", fontName="Balloon Bd BT", bold=False, italic=False,
     file="fonts/LeckerliOne-Regular.ttf")
-sym(id=FONT_CHILLER, type="font", fontName="Chiller", bold=False, italic=False, file="fonts/CabinSketch-Bold.ttf")
+sym(id=FONT_CHILLER, type="font", fontName="Chiller", bold=False, italic=False, file="fonts/YanoneKaffeesatz-Regular.otf")
 sym(id=FONT_TIMES, type="font", fontName="Times New Roman", bold=False, italic=False,
     file="fonts/LiberationSerif-Regular.ttf")
 sym(id=FONT_COMIC, type="font", fontName="Comic Sans MS", bold=True, italic=False, file="fonts/ComicNeue-Bold.otf")
