@@ -91,36 +91,88 @@ void composite(cairo_t* cr, cairo_surface_t* image, int32_t x, int32_t y, cairo_
 }
 
 // A cairo context on an image whose top left lies at device (x, y).
+// Drawing goes through device coordinates of the target; the image's own pixels
+// start at 0 again once the context is gone, ready to be composited.
 struct ImageContext {
+    cairo_surface_t* image;
     cairo_t* cr;
-    ImageContext(cairo_surface_t* image, int32_t x, int32_t y) : cr(cairo_create(image)) {
+    ImageContext(cairo_surface_t* target, int32_t x, int32_t y) : image(target) {
         cairo_surface_set_device_offset(image, -x, -y);
+        cr = cairo_create(image);
     }
-    ~ImageContext() { cairo_destroy(cr); }
+    ~ImageContext() {
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        cairo_surface_set_device_offset(image, 0, 0);
+    }
     ImageContext(const ImageContext&) = delete;
     ImageContext& operator=(const ImageContext&) = delete;
 };
 
 } // namespace
 
-// A mask drawn once and kept: the image, where it lies, and what it was drawn from.
-struct Renderer::MaskImage {
+// An image drawn once and kept (a mask, or a filtered object): the image, where
+// it lies, and what it was drawn from.
+struct Renderer::KeptImage {
     std::weak_ptr<const DisplayObject> owner;
     SurfacePtr image;
     IntRect area;
     Matrix device;
     uint64_t version = 0;
-    // The children drawn onto the image, in order, with their versions then.
+    double filterScale = 1;
+    // The children drawn onto the image, in order, with their versions then (masks).
     std::vector<std::pair<const DisplayObject*, uint64_t>> children;
     std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>> bitmaps;
     uint64_t lastUsed = 0;
+
+    // The object may have died and another been made at its address.
+    bool ownedBy(const DisplayObject& object) const {
+        auto alive = owner.lock();
+        return alive && alive.get() == &object;
+    }
+    bool bitmapsUnchanged() const {
+        for (const auto& [bitmap, version] : bitmaps) {
+            auto b = bitmap.lock();
+            if (!b || b->version() != version)
+                return false;
+        }
+        return true;
+    }
 };
+
+namespace {
+
+std::weak_ptr<const DisplayObject> weakOf(const DisplayObject& object) {
+    try {
+        return object.sharedFromThis();
+    } catch (const std::bad_weak_ptr&) {
+        // Not shared-owned: nothing to tell a later object at this address apart by,
+        // so nothing is kept for it.
+        return {};
+    }
+}
+
+SurfacePtr copyImage(cairo_surface_t* image) {
+    int32_t w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    SurfacePtr copy = newImage(w, h, cairo_image_surface_get_format(image));
+    if (!copy)
+        return nullptr;
+    cairo_surface_flush(image);
+    int32_t stride = cairo_image_surface_get_stride(image);
+    std::copy_n(cairo_image_surface_get_data(image), size_t(stride) * size_t(h),
+                cairo_image_surface_get_data(copy.get()));
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
+} // namespace
 
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 void Renderer::clearCache() {
     m_masks.clear();
+    m_layers.clear();
 }
 
 void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions& options) {
@@ -131,18 +183,29 @@ void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions&
     m_deviceFromStage.concat(options.matrix);
     m_targetArea = clipRect(cr);
 
+    auto last = std::make_unique<LastFrame>();
+    last->root = weakOf(root);
+    last->version = root.contentVersion();
+    last->options = options;
+    last->targetArea = m_targetArea;
     cairo_save(cr);
-    if (isInvertible(options.matrix))
+    if (isInvertible(options.matrix)) {
+        BitmapLogScope log(*this, last->bitmaps);
         drawComposed(cr, root, options.matrix, options.colorTransform, options.blendMode, nullptr, Matrix(),
                      false);
+    }
     cairo_restore(cr);
+    assert(m_bitmapLogs.empty() && m_depth == 0);
+    m_lastFrame = std::move(last);
 
-    // Forget masks that were not used this frame, and those whose object is gone.
-    for (auto it = m_masks.begin(); it != m_masks.end();) {
-        if (it->second->lastUsed != m_frame || it->second->owner.expired())
-            it = m_masks.erase(it);
-        else
-            ++it;
+    // Forget images that were not used this frame, and those whose object is gone.
+    for (auto* kept : {&m_masks, &m_layers}) {
+        for (auto it = kept->begin(); it != kept->end();) {
+            if (it->second->lastUsed != m_frame || it->second->owner.expired())
+                it = kept->erase(it);
+            else
+                ++it;
+        }
     }
 }
 
@@ -193,22 +256,33 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     }
     IntRect area = deviceRect(object, device);
     area = {area.x0 - grow.left, area.y0 - grow.top, area.x1 + grow.right, area.y1 + grow.bottom};
-    // Content outside the clip can still spread into it through the filters.
-    IntRect clip = clipRect(cr);
-    area = intersect(area,
-                     {clip.x0 - grow.right, clip.y0 - grow.bottom, clip.x1 + grow.left, clip.y1 + grow.top});
-    if (area.empty())
+    // Content outside the target can still spread into it through the filters.
+    // The area does not depend on the current clip, so a kept image serves any.
+    IntRect reach = {m_targetArea.x0 - grow.right, m_targetArea.y0 - grow.bottom, m_targetArea.x1 + grow.left,
+                     m_targetArea.y1 + grow.top};
+    area = intersect(area, reach);
+    if (area.empty() || intersect(area, clipRect(cr)).empty())
         return;
-    SurfacePtr image(drawToImage(object, device, area, scroll));
+    bool alphaOnly = onlyScalesAlpha(ct);
+    SurfacePtr owned;
+    cairo_surface_t* image = nullptr;
+    if (!filters.empty()) {
+        // Filtering is the costly part: keep the filtered image of an unchanged object.
+        image = filteredImage(object, device, area, scroll);
+        if (image && (mask || !alphaOnly)) {
+            owned = copyImage(image);
+            image = owned.get();
+        }
+    } else {
+        owned.reset(drawToImage(object, device, area, scroll));
+        image = owned.get();
+    }
     if (!image)
         return;
-    for (const auto& filter : filters)
-        filter->applyTo(image.get(), m_filterScale);
     if (mask)
-        applyMask(image.get(), area, *mask, maskDeviceMatrix(*mask, parentDevice));
-    bool alphaOnly = onlyScalesAlpha(ct);
+        applyMask(image, area, *mask, maskDeviceMatrix(*mask, parentDevice));
     if (!alphaOnly)
-        colorTransformImage(image.get(), ct);
+        colorTransformImage(image, ct);
     cairo_save(cr);
     if (blend == BlendOperation::Alpha && filters.empty()) {
         // "alpha" clears what lies below the transparent parts of the object, but
@@ -219,9 +293,42 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         cairo_identity_matrix(cr);
         cairo_clip(cr);
     }
-    composite(cr, image.get(), area.x0, area.y0, cairoOperatorFor(blend),
+    composite(cr, image, area.x0, area.y0, cairoOperatorFor(blend),
               alphaOnly ? std::clamp(ct.alphaMultiplier, 0.0, 1.0) : 1.0);
     cairo_restore(cr);
+}
+
+cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matrix& device,
+                                         const IntRect& area, const std::optional<Rectangle>& scroll) {
+    auto& slot = m_layers[&object];
+    KeptImage* kept = slot.get();
+    if (kept && kept->ownedBy(object) && kept->device == device && kept->area == area &&
+        kept->version == object.contentVersion() && kept->filterScale == m_filterScale &&
+        kept->bitmapsUnchanged()) {
+        kept->lastUsed = m_frame;
+        noteBitmaps(kept->bitmaps);
+        return kept->image.get();
+    }
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(object);
+    fresh->device = device;
+    fresh->area = area;
+    fresh->version = object.contentVersion();
+    fresh->filterScale = m_filterScale;
+    fresh->lastUsed = m_frame;
+    {
+        BitmapLogScope log(*this, fresh->bitmaps);
+        fresh->image.reset(drawToImage(object, device, area, scroll));
+    }
+    if (!fresh->image) {
+        slot.reset();
+        return nullptr;
+    }
+    for (const auto& filter : object.filterList())
+        filter->applyTo(fresh->image.get(), m_filterScale);
+    ++m_layerRepaints;
+    slot = std::move(fresh);
+    return slot->image.get();
 }
 
 cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
@@ -241,7 +348,6 @@ cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix
         drawSelfAndChildren(sub.cr, object, device, ColorTransform());
     }
     cairo_surface_flush(image.get());
-    cairo_surface_set_device_offset(image.get(), 0, 0);
     return image.release();
 }
 
@@ -258,7 +364,7 @@ void Renderer::drawSelfAndChildren(cairo_t* cr, const DisplayObject& object, con
 
 void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Matrix& device,
                               const ColorTransform& ct) {
-    if (m_bitmapLog)
+    if (!m_bitmapLogs.empty())
         recordBitmaps(object);
     if (ct.isIdentity()) {
         cairo_save(cr);
@@ -309,7 +415,6 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
         setCairoMatrix(sub.cr, device);
         object.drawContent(sub.cr);
     }
-    cairo_surface_set_device_offset(image.get(), 0, 0);
     colorTransformImage(image.get(), ct);
     composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
 }
@@ -370,7 +475,6 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
         ImageContext sub(image.get(), area.x0, area.y0);
         drawChildren(sub.cr, container, clipper + 1, end, device, ct);
     }
-    cairo_surface_set_device_offset(image.get(), 0, 0);
     const DisplayObject& mask = *children[clipper];
     Matrix maskDevice = mask.localToParentMatrix();
     maskDevice.concat(device);
@@ -418,30 +522,15 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         return nullptr;
 
     auto& slot = m_masks[&mask];
-    MaskImage* kept = slot.get();
-    auto bitmapsUnchanged = [](const MaskImage& k) {
-        for (const auto& [bitmap, version] : k.bitmaps) {
-            auto b = bitmap.lock();
-            if (!b || b->version() != version)
-                return false;
-        }
-        return true;
-    };
-    auto owner = [&mask]() -> std::weak_ptr<const DisplayObject> {
-        try {
-            return mask.sharedFromThis();
-        } catch (const std::bad_weak_ptr&) {
-            return {};
-        }
-    };
-
-    bool sameOwner = kept && !kept->owner.expired() && kept->owner.lock().get() == &mask;
+    KeptImage* kept = slot.get();
+    bool sameOwner = kept && kept->ownedBy(mask);
     // An image larger than needed serves as well: beyond the mask's extent it is
     // empty, as a fresh one would be.
     bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
                      kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
-    if (samePlace && kept->version == mask.contentVersion() && bitmapsUnchanged(*kept)) {
+    if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
         kept->lastUsed = m_frame;
+        noteBitmaps(kept->bitmaps);
         imageArea = kept->area;
         return kept->image.get();
     }
@@ -449,7 +538,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     // Children added on top of an unchanged mask are drawn onto the kept image.
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
     if (samePlace && container && container->contentBounds().isEmpty() && mask.filterList().empty() &&
-        bitmapsUnchanged(*kept)) {
+        kept->bitmapsUnchanged()) {
         const auto& children = container->children();
         bool prefix = kept->children.size() <= children.size();
         for (size_t i = 0; prefix && i < kept->children.size(); ++i)
@@ -461,25 +550,24 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         if (prefix) {
             {
                 ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
-                m_bitmapLog = &kept->bitmaps;
+                BitmapLogScope log(*this, kept->bitmaps);
                 drawChildren(sub.cr, *container, kept->children.size(), children.size(), maskDevice,
                              ColorTransform());
-                m_bitmapLog = nullptr;
             }
-            cairo_surface_set_device_offset(kept->image.get(), 0, 0);
             cairo_surface_flush(kept->image.get());
             m_maskChildrenAppended += children.size() - kept->children.size();
             for (size_t i = kept->children.size(); i < children.size(); ++i)
                 kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
             kept->version = mask.contentVersion();
             kept->lastUsed = m_frame;
+            noteBitmaps(kept->bitmaps);
             imageArea = kept->area;
             return kept->image.get();
         }
     }
 
-    auto fresh = std::make_unique<MaskImage>();
-    fresh->owner = owner();
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(mask);
     // A mask that grows (the steam screen gains a disc at every move) gets an
     // image of the whole target at once, so the next discs are only added to it.
     bool growing = kept && sameOwner && kept->device == maskDevice;
@@ -494,12 +582,10 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         return nullptr;
     {
         ImageContext sub(fresh->image.get(), full.x0, full.y0);
-        m_bitmapLog = &fresh->bitmaps;
+        BitmapLogScope log(*this, fresh->bitmaps);
         // A mask shows its shape whatever its own visibility and alpha.
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
-        m_bitmapLog = nullptr;
     }
-    cairo_surface_set_device_offset(fresh->image.get(), 0, 0);
     cairo_surface_flush(fresh->image.get());
     if (container)
         for (const auto& child : container->children())
@@ -510,10 +596,43 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     return slot->image.get();
 }
 
+void Renderer::noteBitmaps(const BitmapLog& used) {
+    for (BitmapLog* log : m_bitmapLogs)
+        if (log != &used)
+            log->insert(log->end(), used.begin(), used.end());
+}
+
+Renderer::BitmapLogScope::BitmapLogScope(Renderer& renderer, BitmapLog& log) : m_renderer(renderer) {
+    m_renderer.m_bitmapLogs.push_back(&log);
+}
+
+Renderer::BitmapLogScope::~BitmapLogScope() {
+    assert(!m_renderer.m_bitmapLogs.empty() && "bitmap log popped more often than pushed");
+    m_renderer.m_bitmapLogs.pop_back();
+}
+
+bool Renderer::isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const {
+    if (!m_lastFrame || m_lastFrame->root.lock().get() != &root)
+        return false;
+    const LastFrame& last = *m_lastFrame;
+    if (last.version != root.contentVersion() || !(last.options.matrix == options.matrix) ||
+        !(last.options.colorTransform == options.colorTransform) ||
+        last.options.blendMode != options.blendMode || last.options.filterScale != options.filterScale ||
+        !(last.targetArea == clipRect(cr)))
+        return false;
+    for (const auto& [bitmap, version] : last.bitmaps) {
+        auto b = bitmap.lock();
+        if (!b || b->version() != version)
+            return false;
+    }
+    return true;
+}
+
 void Renderer::recordBitmaps(const DisplayObject& object) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
         if (auto data = bitmap->bitmapData())
-            m_bitmapLog->emplace_back(data, data->version());
+            for (BitmapLog* log : m_bitmapLogs)
+                log->emplace_back(data, data->version());
 }
 
 Renderer::IntRect Renderer::deviceRect(const DisplayObject& object, const Matrix& device) {

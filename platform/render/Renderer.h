@@ -59,6 +59,11 @@ class Renderer {
     // matrix is not used and is left as it was.
     void render(cairo_t* cr, const DisplayObject& root, const RootOptions& options);
 
+    // Whether render would draw exactly what the last call drew: the same root,
+    // unchanged, with the same options into the same target area, and every
+    // bitmap it showed unchanged. A host may then leave the target as it is.
+    bool isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const;
+
     // Drops every kept image.
     void clearCache();
 
@@ -67,6 +72,8 @@ class Renderer {
     // benchmarks).
     uint64_t maskRepaints() const { return m_maskRepaints; }
     uint64_t maskChildrenAppended() const { return m_maskChildrenAppended; }
+    // How many times a filtered object was drawn and filtered afresh.
+    uint64_t layerRepaints() const { return m_layerRepaints; }
 
   private:
     struct IntRect {
@@ -77,9 +84,29 @@ class Renderer {
         bool empty() const { return x1 <= x0 || y1 <= y0; }
         int32_t width() const { return x1 - x0; }
         int32_t height() const { return y1 - y0; }
+        bool operator==(const IntRect&) const = default;
     };
-    struct MaskImage;
-    class Layer;
+    struct KeptImage;
+    using BitmapLog = std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>>;
+    // While a kept image or a frame is drawn, the bitmaps it shows are noted in
+    // its log; logs nest, and every push has its pop.
+    class BitmapLogScope {
+      public:
+        BitmapLogScope(Renderer& renderer, BitmapLog& log);
+        ~BitmapLogScope();
+        BitmapLogScope(const BitmapLogScope&) = delete;
+        BitmapLogScope& operator=(const BitmapLogScope&) = delete;
+
+      private:
+        Renderer& m_renderer;
+    };
+    struct LastFrame {
+        std::weak_ptr<const DisplayObject> root;
+        uint64_t version = 0;
+        RootOptions options;
+        IntRect targetArea;
+        BitmapLog bitmaps;
+    };
 
     void drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,
                     const ColorTransform& inherited);
@@ -100,8 +127,14 @@ class Renderer {
     void applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
                    const Matrix& maskDevice);
     cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, IntRect& imageArea);
+    // The image of object with its filters applied, kept while the object, its
+    // place and the bitmaps it shows stay the same. Owned by the renderer.
+    cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
+                                   const std::optional<Rectangle>& scroll);
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
+    // Notes, in every open log, the bitmaps of a kept image used again.
+    void noteBitmaps(const BitmapLog& used);
 
     static IntRect deviceRect(const DisplayObject& object, const Matrix& device);
     static IntRect clipRect(cairo_t* cr);
@@ -115,12 +148,14 @@ class Renderer {
     Matrix m_deviceFromStage;
     double m_filterScale = 1;
     IntRect m_targetArea;
-    std::unordered_map<const DisplayObject*, std::unique_ptr<MaskImage>> m_masks;
-    // While a mask image is drawn, the bitmaps it shows are noted here.
-    std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>>* m_bitmapLog = nullptr;
+    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
+    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
+    std::vector<BitmapLog*> m_bitmapLogs;
+    std::unique_ptr<LastFrame> m_lastFrame;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;
     uint64_t m_maskChildrenAppended = 0;
+    uint64_t m_layerRepaints = 0;
     int32_t m_depth = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BlurFilter.h"
+#include "platform/bitmap/DropShadowFilter.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
@@ -205,6 +206,31 @@ TEST(Renderer, ClipDepthMasksTheFollowingItemsUpToItsDepth) {
     EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
 }
 
+TEST(Renderer, OffscreenLayersLandWhereTheObjectIs) {
+    // Every way through an offscreen image, away from the target's origin.
+    auto holder = Sprite::create();
+    auto blurred = rect(6, 5, 1, 1, 0xFFFFFF);
+    blurred->setFilters({BlurFilter::create(3, 3, 1)});
+    auto layered = rect(2, 7, 1, 1, 0x00FF00);
+    layered->setBlendMode("layer");
+    auto masked = rect(8, 0, 2, 2, 0x0000FF);
+    auto mask = rect(9, 1, 1, 1, 0);
+    holder->addChild(blurred);
+    holder->addChild(layered);
+    holder->addChild(masked);
+    holder->addChild(mask);
+    masked->setMask(mask);
+    auto bmp = BitmapData::create(10, 10, true, 0);
+    bmp->draw(*holder, Matrix(1, 0, 0, 1, 0, 1));
+    EXPECT_EQ(alphaAt(*bmp, 6, 6), 28u);
+    EXPECT_EQ(alphaAt(*bmp, 7, 7), 28u);
+    EXPECT_EQ(alphaAt(*bmp, 5, 5), 28u);
+    EXPECT_EQ(alphaAt(*bmp, 4, 6), 0u);
+    EXPECT_EQ(bmp->getPixel32(2, 8), 0xFF00FF00u);
+    EXPECT_EQ(bmp->getPixel32(9, 2), 0xFF0000FFu);
+    EXPECT_EQ(bmp->getPixel32(8, 1), 0u);
+}
+
 TEST(Renderer, FiltersOfTheDrawnObjectApply) {
     auto dot = rect(2, 2, 1, 1, 0xFFFFFF);
     dot->setFilters({BlurFilter::create(3, 3, 1)});
@@ -301,4 +327,68 @@ TEST(Renderer, KeptMaskNoticesChangedBitmapPixels) {
     EXPECT_EQ(frame()->getPixel32(1, 0), 0u);
     pixels->setPixel32(1, 0, 0xFF000000);
     EXPECT_EQ(frame()->getPixel32(1, 0), 0xFF0000FFu);
+}
+
+TEST(Renderer, FilteredObjectIsFilteredAgainOnlyWhenItChanges) {
+    auto stage = Sprite::create();
+    auto button = Sprite::create();
+    auto face = rect(4, 4, 8, 6, 0xCCCCCC);
+    auto pixels = BitmapData::create(2, 2, true, 0xFF00FF00);
+    button->addChild(face);
+    button->addChild(Bitmap::create(pixels));
+    button->setFilters({DropShadowFilter::create(2, 45, 0x000000, 1, 2, 2, 0.3, 1, true)});
+    stage->addChild(button);
+    Renderer kept;
+    auto frame = [&](Renderer& renderer) {
+        auto bmp = BitmapData::create(20, 20, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    auto check = [&](const char* step, uint64_t repaints) {
+        Renderer fresh;
+        EXPECT_TRUE(samePixels(*frame(kept), *frame(fresh))) << step;
+        EXPECT_EQ(kept.layerRepaints(), repaints) << step;
+    };
+    check("first frame", 1);
+    check("unchanged", 1);
+    face->graphics().beginFill(0xFF0000);
+    face->graphics().drawRect(0, 0, 2, 2);
+    check("graphics edited", 2);
+    pixels->setPixel32(0, 0, 0xFFFF00FF);
+    check("bitmap pixels edited", 3);
+    button->setX(3);
+    check("moved", 4);
+    button->setAlpha(0.5);
+    check("alpha changed", 5);
+}
+
+TEST(Renderer, TellsWhenTheLastFrameIsStillExact) {
+    auto stage = Sprite::create();
+    auto pixels = BitmapData::create(2, 2, true, 0xFF00FF00);
+    auto shape = rect(0, 0, 3, 3, 0xFF0000);
+    stage->addChild(shape);
+    stage->addChild(Bitmap::create(pixels));
+    auto target = BitmapData::create(8, 8, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer renderer;
+    Renderer::RootOptions options;
+    EXPECT_FALSE(renderer.isUpToDate(cr, *stage, options)) << "nothing drawn yet";
+    renderer.render(cr, *stage, options);
+    EXPECT_TRUE(renderer.isUpToDate(cr, *stage, options));
+
+    pixels->setPixel32(0, 0, 0);
+    EXPECT_FALSE(renderer.isUpToDate(cr, *stage, options)) << "bitmap pixels changed";
+    renderer.render(cr, *stage, options);
+    shape->setX(1);
+    EXPECT_FALSE(renderer.isUpToDate(cr, *stage, options)) << "a child moved";
+    renderer.render(cr, *stage, options);
+    EXPECT_TRUE(renderer.isUpToDate(cr, *stage, options));
+    Renderer::RootOptions scaled;
+    scaled.matrix = Matrix(2, 0, 0, 2, 0, 0);
+    EXPECT_FALSE(renderer.isUpToDate(cr, *stage, scaled)) << "another matrix";
+    EXPECT_FALSE(renderer.isUpToDate(cr, *shape, options)) << "another root";
+    cairo_destroy(cr);
 }
