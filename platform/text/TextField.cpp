@@ -162,7 +162,9 @@ void TextField::setWidth(double value) {
         return;
     }
     m_boxWidth = scaleX() != 0 ? value / std::abs(scaleX()) : value;
-    relayout();
+    // A width set from outside stands until the text changes; wrapped text
+    // still takes the height its new lines need.
+    relayout(m_wordWrap ? Fit::Height : Fit::Nothing);
 }
 
 void TextField::setHeight(double value) {
@@ -170,7 +172,7 @@ void TextField::setHeight(double value) {
         return;
     }
     m_boxHeight = scaleY() != 0 ? value / std::abs(scaleY()) : value;
-    relayout();
+    relayout(Fit::Nothing);
 }
 
 void TextField::layOutAt(double boxWidth) {
@@ -182,7 +184,7 @@ void TextField::layOutAt(double boxWidth) {
     m_layout = std::make_unique<TextLayout>(m_shown, m_content.defaultFormat(), options);
 }
 
-void TextField::relayout() {
+void TextField::relayout(Fit fit) {
     m_shown = m_content.styled();
     if (m_displayAsPassword) {
         for (char32_t& c : m_shown.chars) {
@@ -192,8 +194,8 @@ void TextField::relayout() {
         }
     }
     layOutAt(m_boxWidth);
-    if (m_autoSize != TextFieldAutoSize::NONE) {
-        if (!m_wordWrap) {
+    if (m_autoSize != TextFieldAutoSize::NONE && fit != Fit::Nothing) {
+        if (!m_wordWrap && fit == Fit::Both) {
             const double width = m_layout->textWidth() + 2 * GUTTER;
             const double grown = width - m_boxWidth;
             if (grown != 0) {

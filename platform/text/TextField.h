@@ -137,6 +137,7 @@ class TextField : public InteractiveObject, public TextInputTarget {
     void setSelection(int32_t beginIndex, int32_t endIndex);
 
     // The box: its width and height in the parent's coordinates set the box size.
+    // With autoSize the size set stands until the text or its format changes.
     // Negative and NaN values are ignored.
     void setWidth(double value) override;
     void setHeight(double value) override;
@@ -149,7 +150,10 @@ class TextField : public InteractiveObject, public TextInputTarget {
     void keyInput(const KeyboardEvent& event) override;
 
   private:
-    void relayout();
+    // What autoSize may change while laying out: text and format changes fit
+    // both sides; a size set from outside stands until the next such change.
+    enum class Fit { Both, Height, Nothing };
+    void relayout(Fit fit = Fit::Both);
     void layOutAt(double boxWidth);
     void changed(bool userEdit);
     void ensureCaretVisible();

@@ -123,6 +123,16 @@ TEST(TextField, MeasuresItsTextAndAutoSizeFitsTheBoxToIt) {
     field->setText("");
     EXPECT_EQ(field->width(), 4);
     EXPECT_NEAR(field->height(), oneLine, 1e-9) << "an empty field keeps the height of one line";
+
+    // A size set from outside stands until the text changes again.
+    field->setText("ab");
+    field->setHeight(40);
+    field->setWidth(70);
+    EXPECT_EQ(field->height(), 40);
+    EXPECT_EQ(field->width(), 70);
+    field->setText("abc");
+    EXPECT_NEAR(field->height(), oneLine, 1e-9);
+    EXPECT_NEAR(field->width(), field->textWidth() + 4, 1e-9);
 }
 
 TEST(TextField, CentreAndRightAutoSizeKeepTheirEdge) {
