@@ -14,6 +14,8 @@ namespace {
 constexpr double GRADIENT_HALF_SIDE = 819.2;
 // The distance of a cubic control point from its end for a quarter ellipse.
 constexpr double QUARTER_ARC_KAPPA = 0.5522847498307936;
+// The largest coordinate handed to cairo, well within its fixed-point range.
+constexpr double MAX_COORDINATE = 4194304;
 
 void setColor(cairo_t* cr, uint32_t color, double alpha) {
     cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
@@ -205,6 +207,13 @@ void Graphics::endFill() {
 }
 
 void Graphics::addSegment(const Segment& segment) {
+    // A coordinate that is not a number has no place to draw to: the segment is
+    // dropped and the pen stays where it was.
+    for (double value : {segment.control1.x, segment.control1.y, segment.control2.x, segment.control2.y,
+                         segment.to.x, segment.to.y}) {
+        if (!std::isfinite(value))
+            return;
+    }
     if (m_fillOpen)
         currentRun().path.push_back(segment);
     if (m_lineStyle.enabled)
@@ -215,6 +224,8 @@ void Graphics::addSegment(const Segment& segment) {
 }
 
 void Graphics::moveTo(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     m_pen = {x, y};
     m_subpathStart = m_pen;
     Segment move{Segment::Kind::Move, {}, {}, m_pen};
@@ -333,19 +344,27 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
 }
 
 void Graphics::emitPath(cairo_t* cr, const std::vector<Segment>& segments) {
+    // cairo keeps coordinates in 24.8 fixed point; far-off points are pulled in to
+    // where they still fit, rather than wrapping round onto the stage.
+    auto fit = [](const Point& p) {
+        return Point(std::clamp(p.x, -MAX_COORDINATE, MAX_COORDINATE),
+                     std::clamp(p.y, -MAX_COORDINATE, MAX_COORDINATE));
+    };
     cairo_new_path(cr);
     for (const Segment& segment : segments) {
+        Point to = fit(segment.to);
         switch (segment.kind) {
         case Segment::Kind::Move:
-            cairo_move_to(cr, segment.to.x, segment.to.y);
+            cairo_move_to(cr, to.x, to.y);
             break;
         case Segment::Kind::Line:
-            cairo_line_to(cr, segment.to.x, segment.to.y);
+            cairo_line_to(cr, to.x, to.y);
             break;
-        case Segment::Kind::Cubic:
-            cairo_curve_to(cr, segment.control1.x, segment.control1.y, segment.control2.x, segment.control2.y,
-                           segment.to.x, segment.to.y);
+        case Segment::Kind::Cubic: {
+            Point c1 = fit(segment.control1), c2 = fit(segment.control2);
+            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
             break;
+        }
         case Segment::Kind::Close:
             cairo_close_path(cr);
             break;

@@ -26,7 +26,8 @@ class DisplayObject;
 // A fill is painted first, then its lines in the order drawn. Fills use the
 // non-zero winding rule unless drawPath names another, so the direction of each
 // subpath matters: a region wound once clockwise and once anticlockwise is empty.
-// Quadratic curves are kept as the exactly equivalent cubic ones.
+// Quadratic curves are kept as the exactly equivalent cubic ones. A command with
+// a coordinate that is NaN or infinite is ignored.
 class Graphics {
   public:
     // owner (not owned) is told whenever the drawing changes; may be null.

@@ -9,9 +9,16 @@ namespace {
 
 // Dispatchers that ever had an enter-frame listener, in the order of their first
 // one, for the frame loop's broadcast. Entries leave when their dispatcher dies.
+// Dispatchers destroyed during static destruction, after the registry, leave it alone.
 struct EnterFrameRegistry {
     std::vector<EventDispatcher*> order;
     std::unordered_set<EventDispatcher*> members;
+    static inline bool alive = false;
+
+    EnterFrameRegistry() { alive = true; }
+    ~EnterFrameRegistry() { alive = false; }
+    EnterFrameRegistry(const EnterFrameRegistry&) = delete;
+    EnterFrameRegistry& operator=(const EnterFrameRegistry&) = delete;
 };
 
 EnterFrameRegistry& enterFrameRegistry() {
@@ -34,6 +41,8 @@ template <class F> class ScopeExit {
 } // namespace
 
 EventDispatcher::~EventDispatcher() {
+    if (!EnterFrameRegistry::alive)
+        return;
     auto& registry = enterFrameRegistry();
     if (registry.members.erase(this) > 0)
         registry.order.erase(std::remove(registry.order.begin(), registry.order.end(), this),

@@ -185,3 +185,25 @@ TEST(Graphics, LinearGradientRunsAcrossItsBox) {
     EXPECT_NEAR(int((middle >> 16) & 0xFF), 127, 6);
     EXPECT_NEAR(int(middle & 0xFF), 127, 6);
 }
+
+TEST(Graphics, CoordinatesThatAreNotNumbersAreIgnored) {
+    const double nan = std::nan("");
+    Graphics g;
+    g.beginFill(0xFF0000);
+    g.moveTo(0, 0);
+    g.lineTo(nan, 5);
+    g.lineTo(10, 0);
+    g.curveTo(10, INFINITY, 10, 10);
+    g.lineTo(0, 10);
+    g.moveTo(nan, nan);
+    g.endFill();
+    EXPECT_EQ(g.bounds(), Rectangle(0, 0, 10, 10));
+    auto bmp = rasterise(g, 12, 12); // the triangle (0, 0), (10, 0), (0, 10)
+    EXPECT_EQ(bmp->getPixel32(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(bmp->getPixel32(8, 8), 0u);
+
+    Graphics far;
+    far.beginFill(0x00FF00);
+    far.drawRect(-1e12, -1e12, 2e12, 2e12); // covers everything, far beyond cairo's range
+    EXPECT_EQ(rasterise(far, 4, 4)->getPixel32(2, 2), 0xFF00FF00u);
+}
