@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/display/MovieClip.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Event;
+class MouseEvent;
+class SimpleButton;
+class TextField;
+} // namespace platform
+
+namespace canvas {
+class BrushTool;
+class DrawingCanvas;
+} // namespace canvas
+
+namespace widgets {
+class ColorChooser;
+class PushButton;
+} // namespace widgets
+
+namespace app {
+
+class circulo;
+class simbolo1;
+class simbolo2;
+class simbolo3;
+class simbolo4;
+class simbolo5;
+class simbolo6;
+
+// The movie's main timeline and the application's logic: every screen is one of
+// its frames, every frame script and handler one of its members, and all screen
+// state lives in its fields.
+//
+// Frames: 1 preloader, 2-300 logo intro and cross-fade, 301 "inicio" title,
+// 302-350 reveal, 351 menu, 352 "brovela" paint screen, 353 "vao" steam screen.
+class MainTimeline : public platform::MovieClip {
+  public:
+    MainTimeline();
+    static std::shared_ptr<MainTimeline> create() { return std::make_shared<MainTimeline>(); }
+
+    // Fields the movie fills: each holds the instance of the latest placement of
+    // that name (it keeps it after the instance leaves the display list).
+    std::shared_ptr<platform::SimpleButton> reiniciar;
+    std::shared_ptr<platform::SimpleButton> jugarbt;
+    std::shared_ptr<platform::SimpleButton> btpincel4;
+    std::shared_ptr<platform::MovieClip> dedo;
+    std::shared_ptr<platform::SimpleButton> btvao;
+    std::shared_ptr<platform::SimpleButton> btbrovela;
+    std::shared_ptr<platform::SimpleButton> btpincel2;
+    std::shared_ptr<platform::SimpleButton> bt1;
+    std::shared_ptr<circulo> circulo0;
+    std::shared_ptr<platform::SimpleButton> menu;
+    std::shared_ptr<platform::SimpleButton> bt2;
+    std::shared_ptr<platform::SimpleButton> bt3;
+    std::shared_ptr<platform::SimpleButton> bt4;
+    std::shared_ptr<platform::TextField> info;
+    std::shared_ptr<platform::MovieClip> window;
+    std::shared_ptr<platform::SimpleButton> bt5;
+    std::shared_ptr<platform::SimpleButton> btpincel8;
+    std::shared_ptr<platform::SimpleButton> bt6;
+
+    // Fields the code sets.
+    std::shared_ptr<canvas::DrawingCanvas> canvas;
+    std::shared_ptr<canvas::BrushTool> diamondBrush;
+    std::shared_ptr<simbolo1> dibujobt1;
+    std::shared_ptr<simbolo2> dibujobt2;
+    std::shared_ptr<simbolo3> dibujobt3;
+    std::shared_ptr<simbolo4> dibujobt4;
+    std::shared_ptr<simbolo5> dibujobt5;
+    std::shared_ptr<simbolo6> dibujobt6;
+    std::shared_ptr<simbolo1> dibujo1;
+    std::shared_ptr<simbolo2> dibujo2;
+    std::shared_ptr<simbolo3> dibujo3;
+    std::shared_ptr<simbolo4> dibujo4;
+    std::shared_ptr<simbolo5> dibujo5;
+    std::shared_ptr<simbolo6> dibujo6;
+    // The page shown on the paint screen (1 to 6); no value until it first opens,
+    // and no value compares unequal to every page number.
+    std::optional<int32_t> fotofondo;
+    std::shared_ptr<widgets::ColorChooser> color_chooser;
+    std::shared_ptr<widgets::PushButton> bt_snapshot;
+    // Stage pixels of the last wipe point.
+    double coordenadax;
+    double coordenaday;
+    // Wipe gate of the steam screen: 1 while a finger is down, 0 after release and
+    // on entry, 2 after leaving by "MENU".
+    double autorizar;
+    // Wipe discs added since the mask was last emptied.
+    double i;
+
+    // Frame scripts.
+    void frame1();
+    void frame301();
+    void frame351();
+    void frame352();
+    void frame353();
+
+    // Handlers; each ignores its event.
+    void loading(platform::Event& event);
+    void jugando(platform::MouseEvent& event);
+    void jugarvao(platform::MouseEvent& event);
+    void jugarbrovela(platform::MouseEvent& event);
+
+  protected:
+    void bindInstance(const std::string& name,
+                      const std::shared_ptr<platform::DisplayObject>& instance) override;
+};
+
+} // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/display/TimelineDefinition.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class BitmapData;
+class DisplayObject;
+class Sound;
+} // namespace platform
+
+namespace app {
+
+struct VectorArt;
+
+// The movie as data: the symbols, timelines, fonts and sounds described by
+// assets/movie.json (see assets/README.md), with the files it names. It makes
+// fresh display objects of its symbols (clips, shapes, morph shapes, pictures,
+// buttons and text fields) and the timeline definitions that MovieClip plays.
+//
+// Loading never fails outright: a description that cannot be read gives an empty
+// movie (error() says why), and a file that is missing or does not decode gives
+// an empty shape or picture, so the program still runs.
+class Movie : public std::enable_shared_from_this<Movie> {
+  public:
+    // Looks up the bytes of a file named in the description; nothing when missing.
+    using Files = std::function<std::optional<std::span<const uint8_t>>(std::string_view path)>;
+    // Makes an instance of a class of the code bound to a symbol.
+    using ClassFactory = std::function<std::shared_ptr<platform::DisplayObject>()>;
+
+    // Reads a description. Symbols are made from it on demand, with files.
+    static std::shared_ptr<Movie> fromJson(std::string_view json, Files files);
+
+    // The movie built into the executable, loaded on first use, its fonts
+    // registered and the application's symbol classes bound.
+    static const std::shared_ptr<Movie>& embedded();
+
+    // Why the description could not be read; empty when it was.
+    const std::string& error() const { return m_error; }
+
+    double frameRate() const { return m_frameRate; }
+    uint32_t backgroundColor() const { return m_backgroundColor; }
+    std::shared_ptr<const platform::TimelineDefinition> rootTimeline() const { return m_rootTimeline; }
+
+    // The timeline of the clip symbol bound to className (the root timeline for the
+    // root class); null when no clip symbol carries that class.
+    std::shared_ptr<const platform::TimelineDefinition> timelineOfClass(std::string_view className) const;
+
+    // A fresh instance of a symbol: a bound class's instance for a clip symbol with
+    // a class of the code, else the symbol's own kind of display object. Null for
+    // an unknown id and for fonts and sounds.
+    std::shared_ptr<platform::DisplayObject> instantiate(int32_t symbolId) const;
+
+    // Makes instances of className for every placement of the symbol bound to it.
+    void bindClass(const std::string& className, ClassFactory factory);
+
+    // Registers every font symbol with the text engine; fonts whose file is missing
+    // or unreadable are passed over (text then falls back to another face).
+    void registerFonts() const;
+
+    ~Movie();
+
+    // Used by fromJson; call that instead.
+    Movie();
+
+  private:
+    struct Symbol;
+
+    void read(std::string_view json);
+    std::shared_ptr<platform::TimelineDefinition> readTimeline(const void* timelineJson);
+    const Symbol* findSymbol(int32_t id) const;
+    std::shared_ptr<platform::DisplayObject> makeShape(const Symbol& symbol) const;
+    std::shared_ptr<platform::DisplayObject> makeMorphShape(const Symbol& symbol) const;
+    std::shared_ptr<platform::DisplayObject> makeBitmap(const Symbol& symbol) const;
+    std::shared_ptr<platform::DisplayObject> makeButton(const Symbol& symbol) const;
+    std::shared_ptr<platform::DisplayObject> makeText(const Symbol& symbol) const;
+    std::shared_ptr<platform::DisplayObject> makeClip(const Symbol& symbol) const;
+    std::shared_ptr<const VectorArt> vectorArt(const Symbol& symbol) const;
+    std::shared_ptr<platform::Sound> sound(int32_t id) const;
+
+    Files m_files;
+    std::string m_error;
+    double m_frameRate = 25;
+    uint32_t m_backgroundColor = 0xFFFFFF;
+    std::string m_rootClass;
+    std::shared_ptr<platform::TimelineDefinition> m_rootTimeline;
+    std::map<int32_t, std::unique_ptr<Symbol>> m_symbols;
+    std::map<std::string, ClassFactory, std::less<>> m_classes;
+};
+
+} // namespace app

@@ -1,0 +1,146 @@
+#include "app/Movie.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Shape.h"
+#include "platform/display/SimpleButton.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using app::Movie;
+using namespace platform;
+
+namespace {
+
+// Files served from memory; anything else is missing.
+Movie::Files filesOf(std::map<std::string, std::string> contents) {
+    auto shared = std::make_shared<std::map<std::string, std::string>>(std::move(contents));
+    return [shared](std::string_view path) -> std::optional<std::span<const uint8_t>> {
+        auto it = shared->find(std::string(path));
+        if (it == shared->end())
+            return std::nullopt;
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(it->second.data()),
+                                        it->second.size());
+    };
+}
+
+const char* kMovie = R"({
+  "version": 1,
+  "stage": {"width": 320, "height": 480, "frameRate": 30, "background": "#102030"},
+  "rootClass": "Root",
+  "symbols": [
+    {"id": 1, "type": "shape", "svg": "square.svg", "bounds": [0, 0, 10, 10]},
+    {"id": 2, "type": "shape", "svg": "missing.svg", "bounds": [0, 0, 10, 10]},
+    {"id": 3, "type": "bitmap", "file": "missing.png", "width": 4, "height": 4},
+    {"id": 4, "type": "sprite", "className": "Bound", "timeline": {"frameCount": 2, "placements": [
+      {"depth": 1, "symbol": 1, "from": 1, "to": 2}]}},
+    {"id": 5, "type": "morphShape", "fill": "#000000", "start": "M 0 0 L 10 0 L 10 10 Z",
+     "end": "M 0 0 L 30 0 L 30 30 Z"},
+    {"id": 6, "type": "button", "states": {"up": [{"symbol": 1, "depth": 1}], "hit": [{"symbol": 1, "depth": 1}]}},
+    {"id": 7, "type": "font", "fontName": "Nowhere", "file": "missing.ttf"},
+    {"id": 8, "type": "sound", "file": "missing.wav"}
+  ],
+  "timeline": {"frameCount": 3, "labels": [{"name": "end", "frame": 3}], "placements": [
+    {"depth": 1, "symbol": 4, "from": 1, "to": 3, "instanceName": "clip"},
+    {"depth": 2, "symbol": 1, "from": 1, "to": 3, "matrix": [1, 0, 0, 1, 0, 0],
+     "keys": [{"frame": 3, "matrix": [1, 0, 0, 1, 20, 0]}, {"frame": 3, "colorTransform": [1, 1, 1, 0.5, 0, 0, 0, 0]}]},
+    {"depth": 3, "symbol": 5, "from": 1, "to": 3, "keys": [{"frame": 3, "ratio": 65535}]},
+    {"depth": 4, "symbol": 2, "from": 1, "to": 1},
+    {"depth": 5, "symbol": 3, "from": 1, "to": 1},
+    {"depth": 6, "symbol": 999, "from": 1, "to": 1}
+  ], "sounds": [{"frame": 2, "sound": 8}]}
+})";
+
+std::shared_ptr<Movie> testMovie() {
+    return Movie::fromJson(kMovie,
+                           filesOf({{"square.svg", "<svg viewBox='0 0 10 10'><rect width='10' height='10' "
+                                                   "fill='#ff0000'/></svg>"}}));
+}
+
+} // namespace
+
+TEST(MovieTest, UnreadableDescriptionsGiveAnEmptyMovie) {
+    for (const char* text : {"", "{not json", "[]", R"({"symbols": [{"id": "x"}], "timeline": {}})",
+                             R"({"symbols": [], "timeline": {"placements": [{"depth": 1}]}})"}) {
+        auto movie = Movie::fromJson(text, nullptr);
+        EXPECT_FALSE(movie->error().empty()) << text;
+        ASSERT_TRUE(movie->rootTimeline()) << text;
+        EXPECT_EQ(movie->rootTimeline()->frameCount, 1) << text;
+        EXPECT_EQ(movie->instantiate(1), nullptr) << text;
+    }
+}
+
+TEST(MovieTest, ReadsTheStageLabelsAndPlacements) {
+    auto movie = testMovie();
+    ASSERT_TRUE(movie->error().empty()) << movie->error();
+    EXPECT_EQ(movie->frameRate(), 30);
+    EXPECT_EQ(movie->backgroundColor(), 0x102030u);
+    auto root = movie->rootTimeline();
+    EXPECT_EQ(root->frameCount, 3);
+    ASSERT_EQ(root->labels.size(), 1u);
+    EXPECT_EQ(root->labels[0].frame, 3);
+    EXPECT_EQ(movie->timelineOfClass("Root"), root);
+    EXPECT_EQ(movie->timelineOfClass("Bound"), movie->timelineOfClass("Bound"));
+    EXPECT_EQ(movie->timelineOfClass("Nothing"), nullptr);
+    // A key names only what changes: the matrix of the first key holds in the second.
+    const Placement& tweened = root->placements[1];
+    PlacementState last = tweened.stateAt(3);
+    EXPECT_EQ(last.matrix.tx, 20);
+    EXPECT_EQ(last.colorTransform.alphaMultiplier, 0.5);
+}
+
+TEST(MovieTest, MakesEveryKindOfSymbolAndSurvivesMissingFiles) {
+    auto movie = testMovie();
+    auto shape = std::dynamic_pointer_cast<Shape>(movie->instantiate(1));
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(shape->hitTestContent(5, 5, true));
+    EXPECT_NE(movie->instantiate(1), shape) << "a fresh instance each time";
+
+    auto empty = std::dynamic_pointer_cast<Shape>(movie->instantiate(2));
+    ASSERT_TRUE(empty) << "missing art gives an empty shape";
+    EXPECT_TRUE(empty->graphics().isEmpty());
+    auto picture = std::dynamic_pointer_cast<Bitmap>(movie->instantiate(3));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bitmapData(), nullptr);
+
+    auto clip = std::dynamic_pointer_cast<MovieClip>(movie->instantiate(4));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->totalFrames(), 2);
+    EXPECT_EQ(clip->numChildren(), 1);
+
+    auto button = std::dynamic_pointer_cast<SimpleButton>(movie->instantiate(6));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->hitTestContent(5, 5, true));
+    EXPECT_EQ(button->overState()->width(), 0) << "a state the movie leaves out is empty";
+
+    for (int32_t id : {7, 8, 999, -1})
+        EXPECT_EQ(movie->instantiate(id), nullptr) << id;
+    movie->registerFonts(); // a missing font file is passed over
+}
+
+TEST(MovieTest, BoundClassesMakeTheInstancesOfTheirSymbol) {
+    auto movie = testMovie();
+    int made = 0;
+    movie->bindClass("Bound", [&]() -> std::shared_ptr<DisplayObject> {
+        ++made;
+        return MovieClip::create();
+    });
+    auto clip = MovieClip::create(movie->rootTimeline());
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(clip->numChildren(), 5) << "the unknown symbol is passed over";
+    EXPECT_EQ(clip->getChildAt(0)->name(), "clip");
+}
+
+TEST(MovieTest, MorphShapesFollowTheirRatio) {
+    auto movie = testMovie();
+    auto clip = MovieClip::create(movie->rootTimeline());
+    auto morph = clip->getChildAt(2);
+    EXPECT_NEAR(morph->width(), 10, 0.5);
+    clip->gotoAndStop(2);
+    EXPECT_NEAR(morph->width(), 20, 0.5);
+    clip->gotoAndStop(3);
+    EXPECT_NEAR(morph->width(), 30, 0.5);
+    EXPECT_DOUBLE_EQ(clip->getChildAt(1)->alpha(), 0.5);
+}
