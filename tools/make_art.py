@@ -294,26 +294,35 @@ def page2():
         a.line(204 + 4 * math.cos(t), 270 + 4 * math.sin(t), 204 + 27 * math.cos(t), 270 + 27 * math.sin(t), 0.8)
     a.circle(112, 284, 14, 1.4)
     a.circle(112, 284, 2.5)
-    a.path("M 112 284 L 150 236 L 196 236 L 204 270 M 150 236 L 146 224 M 138 224 L 156 224 M 196 236 L 198 210 "
-           "M 188 208 L 210 206", 1.6)
+    a.path("M 112 284 L 150 236 L 196 236 L 204 270 M 150 236 L 146 226 M 138 226 L 156 226 M 196 236 L 200 222 "
+           "M 192 221 L 212 219", 1.6)
     a.path("M 204 270 L 212 282 L 218 282 M 204 270 L 196 258 L 190 258")
-    # The elephant sitting on the saddle.
-    a.path("M 120 214 Q 110 170 150 158 Q 190 150 200 182 Q 204 210 186 222 Q 160 232 132 226 Q 122 222 120 214 Z",
+    # The elephant on the saddle, facing right. Lines never cross one another, so
+    # every part can be coloured on its own: the ear hides the side of the head.
+    hx, hy, hr = 226, 150, 26
+
+    def on_head(deg):
+        t = math.radians(deg)
+        return f"{n(hx + hr * math.cos(t))} {n(hy + hr * math.sin(t))}"
+
+    a.path(f"M {on_head(-115)} C 190 108 166 128 172 154 C 176 176 198 186 {on_head(140)} "
+           f"C 212 150 214 138 {on_head(-115)} Z", 1.3)
+    a.path(f"M {on_head(-115)} A {hr} {hr} 0 0 1 {on_head(15)} Q 256 176 264 186 Q 270 194 276 188 "
+           f"Q 280 180 272 178 M {on_head(60)} Q 248 184 258 194 Q 268 204 278 196 Q 286 188 282 180 "
+           f"Q 278 174 272 178", 1.4)
+    a.path(f"M {on_head(60)} A {hr} {hr} 0 0 1 {on_head(140)}", 1.4)
+    a.path("M 173 161 Q 166 154 150 158 Q 110 170 120 214 Q 122 222 132 226 Q 160 232 180 222 Q 192 210 187.5 175.8",
            1.4)
-    a.path("M 192 168 Q 196 128 222 126 Q 250 126 252 152 Q 254 168 244 178 Q 252 196 262 198 Q 270 198 268 190 "
-           "Q 266 184 260 188", 1.4)
-    a.path("M 244 178 Q 238 190 226 186")
-    a.path("M 200 140 Q 170 128 168 158 Q 168 182 196 182 Q 206 168 200 140 Z", 1.3)
-    a.raw(f'<circle cx="232" cy="148" r="4.2" fill="#ffffff" stroke="{INK}" stroke-width="1.1"/>')
-    a.dot(233, 149, 2)
-    elephant_tusk(a, "M 236 172 Q 240 184 232 186 Q 234 178 230 172 Z")
+    a.raw(f'<circle cx="234" cy="142" r="4.2" fill="#ffffff" stroke="{INK}" stroke-width="1.1"/>')
+    a.dot(235, 143, 2)
+    elephant_tusk(a, "M 238 172 Q 244 184 236 188 Q 238 180 233 174 Z")
     # Legs on the pedals, tail, party hat.
-    a.path("M 176 220 Q 190 246 206 250 L 214 246 Q 196 236 188 214", 1.3)
-    a.path("M 132 224 Q 134 248 148 258 L 156 254 Q 146 244 146 228", 1.3)
-    a.path("M 120 204 Q 104 206 102 196 M 102 196 l -3 -4 M 102 196 l -5 0")
-    a.path("M 208 128 L 224 92 L 236 128", 1.3)
-    a.dot(224, 90, 4)
-    a.path("M 214 115 L 230 112 M 218 104 L 228 102")
+    a.path("M 176 221 Q 186 246 206 252 L 214 248 Q 198 240 186 218", 1.3)
+    a.path("M 134 226 Q 134 248 148 258 L 156 254 Q 146 244 148 229", 1.3)
+    a.path("M 121 204 Q 104 206 102 196 M 102 196 l -3 -4 M 102 196 l -5 0")
+    a.path("M 216 126 L 230 92 L 244 128", 1.3)
+    a.dot(230, 90, 4)
+    a.path("M 221 114 L 238 112 M 225 104 L 235 102")
     # Confetti.
     for x, y in ((110, 100), (130, 120), (160, 96), (250, 230), (94, 150), (280, 150), (30, 200), (290, 210)):
         a.path(f"M {x} {y} l 4 -3 M {x + 8} {y + 6} l 3 3")

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <span>
 #include <string>
@@ -320,6 +321,30 @@ TEST(MovieAssets, SoundsAreStereo16BitWavesOfTheDeclaredLength) {
         EXPECT_EQ(le32(p + 40), symbol["sampleCount"].get<uint32_t>() * 4u) << symbol["file"];
     }
     EXPECT_EQ(sounds, 2);
+}
+
+// The app reads the vector art into its own Graphics, which knows only these
+// elements, and transforms only on groups.
+TEST(MovieAssets, VectorArtKeepsToTheSvgSubsetTheLoaderReads) {
+    const std::set<std::string> elements = {
+        "svg",      "g",       "path", "rect", "circle",         "ellipse",       "line",
+        "polyline", "polygon", "defs", "stop", "linearGradient", "radialGradient"};
+    const std::regex tag(R"(<([A-Za-z]+)([^>]*)>)");
+    for (const auto& symbol : movie()["symbols"]) {
+        if (symbol["type"] != "shape")
+            continue;
+        auto bytes = assets::find(symbol["svg"].get<std::string>());
+        ASSERT_TRUE(bytes.has_value());
+        std::string text(bytes->begin(), bytes->end());
+        for (std::sregex_iterator it(text.begin(), text.end(), tag), end; it != end; ++it) {
+            std::string name = (*it)[1];
+            EXPECT_TRUE(elements.count(name)) << symbol["svg"] << ": <" << name << ">";
+            if (name != "g") {
+                EXPECT_EQ((*it)[2].str().find("transform="), std::string::npos)
+                    << symbol["svg"] << ": " << it->str();
+            }
+        }
+    }
 }
 
 } // namespace
