@@ -2,6 +2,7 @@
 
 #include "platform/text/StyledText.h"
 
+#include <cairo-ft.h>
 #include <map>
 #include <memory>
 #include <utility>
@@ -34,18 +35,30 @@ const ScaledFace::Glyph& ScaledFace::glyph(char32_t c) {
         return found->second;
     }
     Glyph g;
-    std::string utf8 = encodeUtf8(std::u32string(1, c));
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count,
-                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-        count > 0) {
-        g.index = glyphs[0].index;
+    if (cairo_scaled_font_get_type(m_font) == CAIRO_FONT_TYPE_FT) {
+        // Asking FreeType directly: cairo's own lookup misses the glyphs of
+        // bitmap (BDF) fonts.
+        if (FT_Face face = cairo_ft_scaled_font_lock_face(m_font)) {
+            g.index = FT_Get_Char_Index(face, c);
+            cairo_ft_scaled_font_unlock_face(m_font);
+        }
+    } else {
+        std::string utf8 = encodeUtf8(std::u32string(1, c));
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            count > 0) {
+            g.index = glyphs[0].index;
+        }
+        cairo_glyph_free(glyphs);
+    }
+    if (g.index != 0) {
+        cairo_glyph_t glyph{g.index, 0, 0};
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(m_font, glyphs, 1, &extents);
+        cairo_scaled_font_glyph_extents(m_font, &glyph, 1, &extents);
         g.advance = extents.x_advance;
     }
-    cairo_glyph_free(glyphs);
     return m_glyphs.emplace(c, g).first->second;
 }
 
