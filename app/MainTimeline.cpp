@@ -13,6 +13,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/text/TextField.h"
 
 #include <cmath>
 #include <limits>
@@ -41,11 +42,10 @@ template <class T> void assign(std::shared_ptr<T>& field, const std::shared_ptr<
 // The movie's instance names and the fields that hold them.
 const std::map<std::string, Binder>& fieldBinders() {
     static const std::map<std::string, Binder> binders = {
-        BROVELA_FIELD(reiniciar), BROVELA_FIELD(jugarbt), BROVELA_FIELD(btpincel4),
-        BROVELA_FIELD(dedo),      BROVELA_FIELD(btvao),   BROVELA_FIELD(btbrovela),
-        BROVELA_FIELD(btpincel2), BROVELA_FIELD(bt1),     BROVELA_FIELD(circulo0),
-        BROVELA_FIELD(menu),      BROVELA_FIELD(bt2),     BROVELA_FIELD(bt3),
-        BROVELA_FIELD(bt4),       BROVELA_FIELD(window),  BROVELA_FIELD(bt5),
+        BROVELA_FIELD(reiniciar), BROVELA_FIELD(jugarbt),   BROVELA_FIELD(btpincel4), BROVELA_FIELD(dedo),
+        BROVELA_FIELD(btvao),     BROVELA_FIELD(btbrovela), BROVELA_FIELD(btpincel2), BROVELA_FIELD(bt1),
+        BROVELA_FIELD(circulo0),  BROVELA_FIELD(menu),      BROVELA_FIELD(bt2),       BROVELA_FIELD(bt3),
+        BROVELA_FIELD(bt4),       BROVELA_FIELD(info),      BROVELA_FIELD(window),    BROVELA_FIELD(bt5),
         BROVELA_FIELD(btpincel8), BROVELA_FIELD(bt6),
     };
     return binders;

@@ -19,6 +19,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/media/Sound.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextField.h"
 #include "platform/text/TextFormat.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -423,8 +424,29 @@ std::shared_ptr<DisplayObject> Movie::makeButton(const Symbol& symbol) const {
                                           makeState("hit"));
 }
 
-std::shared_ptr<DisplayObject> Movie::makeText(const Symbol&) const {
-    return platform::Sprite::create();
+std::shared_ptr<DisplayObject> Movie::makeText(const Symbol& symbol) const {
+    const json& d = symbol.description;
+    auto field = platform::TextField::create();
+    const json& bounds = d.value("bounds", json::array());
+    if (bounds.is_array() && bounds.size() == 4) {
+        field->setWidth(bounds[2].get<double>() - bounds[0].get<double>());
+        field->setHeight(bounds[3].get<double>() - bounds[1].get<double>());
+    }
+    field->setType(d.value("editable", false) ? platform::TextFieldType::INPUT
+                                              : platform::TextFieldType::DYNAMIC);
+    field->setEmbedFonts(d.value("embedFonts", true));
+    field->setSelectable(d.value("selectable", false));
+    field->setMultiline(d.value("multiline", false));
+    field->setWordWrap(d.value("wordWrap", false));
+    field->setDefaultTextFormat(platform::TextFormat::create(
+        d.value("font", std::string()), d.value("size", 12.0), readColor(d.value("color", json()), 0),
+        d.value("bold", false), d.value("italic", false), false, std::nullopt, std::nullopt,
+        d.value("align", std::string("left"))));
+    if (d.contains("html"))
+        field->setHtmlText(d["html"].get<std::string>());
+    else
+        field->setText(d.value("text", std::string()));
+    return field;
 }
 
 std::shared_ptr<platform::Sound> Movie::sound(int32_t id) const {

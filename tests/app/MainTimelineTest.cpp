@@ -254,14 +254,14 @@ TEST_F(MainTimelineTest, HiddenItemsOfThePaintScreenTakeNoPress) {
 TEST_F(MainTimelineTest, ScreensShowTheirContent) {
     runTo(301);
     auto title = screen();
-    // JUGAR: purple face around (203.6, 404); the wooden planks elsewhere.
-    EXPECT_TRUE(near(title->getPixel32(190, 407), 0xFF990066, 80)) << std::hex << title->getPixel32(190, 407);
+    // JUGAR: a purple face left of its label; the wooden planks elsewhere.
+    EXPECT_TRUE(near(title->getPixel32(175, 398), 0xFF681A4E, 40)) << std::hex << title->getPixel32(175, 398);
     EXPECT_FALSE(near(title->getPixel32(5, 470), 0xFFFFFFFF, 10)) << "the planks cover the stage";
 
     click(root->jugarbt);
     runTo(351, 60);
     auto menu = screen();
-    EXPECT_TRUE(near(menu->getPixel32(180, 404), 0xFF990066, 80)) << std::hex << menu->getPixel32(180, 404);
+    EXPECT_TRUE(near(menu->getPixel32(125, 400), 0xFF370025, 40)) << std::hex << menu->getPixel32(125, 400);
 
     click(root->btbrovela);
     auto paint = screen();
