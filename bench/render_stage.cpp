@@ -1,7 +1,8 @@
 // Time per frame of the renderer drawing a 320 x 480 stage of a few hundred
 // vector shapes and bitmaps, beside the time cairo takes to draw the same
-// content with direct calls; and the steam screen's growing mask, kept by the
-// renderer, beside cairo redrawing every disc each frame.
+// content with direct calls; the same stage with one shape moving, redrawn only
+// where it changed; and the steam screen's growing mask, kept by the renderer,
+// beside cairo redrawing every disc each frame.
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
@@ -203,6 +204,32 @@ int main() {
     std::printf("  renderer      %8.3f ms/frame\n", ours);
     std::printf("  direct cairo  %8.3f ms/frame\n", direct);
     std::printf("  ratio         %8.3f (limit 1.30) %s\n", ratio, ratio < 1.3 ? "ok" : "OVER");
+
+    // One small shape following the finger over the same stage, the rest unchanged.
+    auto finger = Shape::create();
+    finger->graphics().beginFill(0x000000);
+    finger->graphics().drawCircle(0, 0, 6);
+    finger->graphics().endFill();
+    stage->addChild(finger);
+    int step = 0;
+    auto moveFinger = [&] {
+        ++step;
+        finger->setX(40 + (step * 7) % 240);
+        finger->setY(60 + (step * 5) % 360);
+    };
+    Renderer changesRenderer;
+    double changes = medianMs(100, [&] {
+        moveFinger();
+        changesRenderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+    });
+    double everything = medianMs(100, [&] {
+        moveFinger();
+        clearWhite(cr);
+        renderer.render(cr, *stage, {});
+    });
+    std::printf("same stage, one small shape moving each frame:\n");
+    std::printf("  renderer, changed parts only %8.3f ms/frame\n", changes);
+    std::printf("  renderer, whole stage        %8.3f ms/frame\n", everything);
 
     // The steam screen: a view masked by a clip whose discs grow by one a frame.
     auto steam = Stage::create();

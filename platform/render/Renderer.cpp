@@ -7,6 +7,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -30,6 +31,14 @@ void setCairoMatrix(cairo_t* cr, const Matrix& m) {
 bool isInvertible(const Matrix& m) {
     double det = m.a * m.d - m.b * m.c;
     return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+// Folds value into hash (splitmix64 finaliser), for fingerprints of what a step shows.
+uint64_t mixHash(uint64_t hash, uint64_t value) {
+    uint64_t z = hash ^ (value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2));
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // The colour transform of an object, its alpha included (clamped to 0..1).
@@ -176,12 +185,75 @@ void Renderer::clearCache() {
 }
 
 void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions& options) {
-    ++m_frame;
+    renderWithin(cr, root, options, clipRect(cr));
+}
+
+void Renderer::prepare(const DisplayObject& root, const RootOptions& options, const IntRect& targetArea) {
     m_filterScale = options.filterScale > 0 && std::isfinite(options.filterScale) ? options.filterScale : 1;
     // Masks that sit elsewhere on the display list are placed through the stage.
     m_deviceFromStage = root.concatenatedMatrix().inverted();
     m_deviceFromStage.concat(options.matrix);
-    m_targetArea = clipRect(cr);
+    m_targetArea = targetArea;
+}
+
+void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                             uint32_t background) {
+    IntRect target = clipRect(cr);
+    prepare(root, options, target);
+    std::vector<DrawStep> steps;
+    if (isInvertible(options.matrix)) {
+        m_steps = &steps;
+        cairo_save(cr);
+        drawComposed(cr, root, options.matrix, options.colorTransform, options.blendMode, nullptr, Matrix(),
+                     false);
+        cairo_restore(cr);
+        m_steps = nullptr;
+    }
+    bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
+                     m_lastSteps->options.matrix == options.matrix &&
+                     m_lastSteps->options.colorTransform == options.colorTransform &&
+                     m_lastSteps->options.blendMode == options.blendMode &&
+                     m_lastSteps->options.filterScale == options.filterScale && m_lastSteps->target == target;
+    std::vector<IntRect> boxes =
+        sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps) : std::vector<IntRect>{target};
+    auto last = std::make_unique<LastSteps>();
+    last->root = weakOf(root);
+    last->options = options;
+    last->target = target;
+    last->steps = std::move(steps);
+    m_lastSteps = std::move(last);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    bool any = false;
+    for (const IntRect& box : boxes) {
+        IntRect inside = intersect(box, target);
+        if (inside.empty())
+            continue;
+        cairo_rectangle(cr, inside.x0, inside.y0, inside.width(), inside.height());
+        any = true;
+    }
+    if (any) {
+        // The boxes may overlap; with the winding rule their union is the clip.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
+                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        renderWithin(cr, root, options, target);
+    } else {
+        cairo_new_path(cr);
+    }
+    cairo_restore(cr);
+}
+
+void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                            const IntRect& targetArea) {
+    ++m_frame;
+    prepare(root, options, targetArea);
 
     auto last = std::make_unique<LastFrame>();
     last->root = weakOf(root);
@@ -189,6 +261,8 @@ void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions&
     last->options = options;
     last->targetArea = m_targetArea;
     cairo_save(cr);
+    // Content draws with the default operator, whatever the caller left set.
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (isInvertible(options.matrix)) {
         BitmapLogScope log(*this, last->bitmaps);
         drawComposed(cr, root, options.matrix, options.colorTransform, options.blendMode, nullptr, Matrix(),
@@ -261,6 +335,21 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     IntRect reach = {m_targetArea.x0 - grow.right, m_targetArea.y0 - grow.bottom, m_targetArea.x1 + grow.left,
                      m_targetArea.y1 + grow.top};
     area = intersect(area, reach);
+    if (m_steps) {
+        uint64_t version = object.contentVersion();
+        if (mask) {
+            // Where the mask lies comes from its own ancestors too.
+            Matrix m = maskDeviceMatrix(*mask, parentDevice);
+            for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+                version = mixHash(version, std::bit_cast<uint64_t>(v));
+            version = mixHash(version, mask->contentVersion());
+        }
+        uint64_t stamp = subtreeBitmapStamp(object);
+        if (mask)
+            stamp = mixHash(stamp, subtreeBitmapStamp(*mask));
+        recordStep(cr, DrawStep::Kind::Composed, object, version, stamp, device, ct, blend, area);
+        return;
+    }
     if (area.empty() || intersect(area, clipRect(cr)).empty())
         return;
     bool alphaOnly = onlyScalesAlpha(ct);
@@ -364,6 +453,11 @@ void Renderer::drawSelfAndChildren(cairo_t* cr, const DisplayObject& object, con
 
 void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Matrix& device,
                               const ColorTransform& ct) {
+    if (m_steps) {
+        recordStep(cr, DrawStep::Kind::Content, object, object.contentVersion(), ownBitmapStamp(object),
+                   device, ct, BlendOperation::Normal, contentRect(object, device));
+        return;
+    }
     if (!m_bitmapLogs.empty())
         recordBitmaps(object);
     if (ct.isIdentity()) {
@@ -464,6 +558,18 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
         area = area.empty() ? r
                             : IntRect{std::min(area.x0, r.x0), std::min(area.y0, r.y0),
                                       std::max(area.x1, r.x1), std::max(area.y1, r.y1)};
+    }
+    if (m_steps) {
+        uint64_t version = children[clipper]->contentVersion();
+        uint64_t stamp = subtreeBitmapStamp(*children[clipper]);
+        for (size_t i = clipper + 1; i < end; ++i) {
+            version = mixHash(version, children[i]->contentVersion());
+            version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
+            stamp = mixHash(stamp, subtreeBitmapStamp(*children[i]));
+        }
+        recordStep(cr, DrawStep::Kind::ClippedRun, *children[clipper], version, stamp, device, ct,
+                   BlendOperation::Normal, area);
+        return;
     }
     area = intersect(area, clipRect(cr));
     if (area.empty())
@@ -633,6 +739,60 @@ void Renderer::recordBitmaps(const DisplayObject& object) {
         if (auto data = bitmap->bitmapData())
             for (BitmapLog* log : m_bitmapLogs)
                 log->emplace_back(data, data->version());
+}
+
+void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
+                          uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
+                          BlendOperation blend, const IntRect& area) {
+    DrawStep step;
+    step.object = &object;
+    step.kind = kind;
+    step.version = version;
+    step.bitmapStamp = bitmapStamp;
+    step.device = device;
+    step.colorTransform = ct;
+    step.blend = blend;
+    step.clip = clipRect(cr);
+    step.area = intersect(area, step.clip);
+    m_steps->push_back(step);
+}
+
+uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
+        if (auto data = bitmap->bitmapData())
+            return mixHash(std::bit_cast<uint64_t>(data.get()), data->version());
+    return 0;
+}
+
+uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
+    uint64_t stamp = ownBitmapStamp(object);
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object))
+        for (const auto& child : container->children()) {
+            stamp = mixHash(stamp, subtreeBitmapStamp(*child));
+            if (child->mask())
+                stamp = mixHash(stamp, subtreeBitmapStamp(*child->mask()));
+        }
+    return stamp;
+}
+
+Renderer::IntRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {
+    Rectangle bounds = object.contentBounds();
+    if (bounds.isEmpty())
+        return {};
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (Point corner : {bounds.topLeft(), Point(bounds.right(), bounds.y), Point(bounds.x, bounds.bottom()),
+                         bounds.bottomRight()}) {
+        Point p = device.transformPoint(corner);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX && minY <= maxY))
+        return {};
+    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
 }
 
 Renderer::IntRect Renderer::deviceRect(const DisplayObject& object, const Matrix& device) {

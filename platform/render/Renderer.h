@@ -4,6 +4,7 @@
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/render/DamageTracker.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -64,6 +65,14 @@ class Renderer {
     // bitmap it showed unchanged. A host may then leave the target as it is.
     bool isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const;
 
+    // Draws, on a target that keeps its pixels between calls, only what changed
+    // since the last call: the parts that would come out differently are
+    // cleared to background (0xAARRGGBB) and drawn again, which gives the very
+    // pixels of clearing everything and calling render. The first call, or one
+    // with another root, other options or another clip, draws everything.
+    void renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                       uint32_t background);
+
     // Drops every kept image.
     void clearCache();
 
@@ -76,15 +85,12 @@ class Renderer {
     uint64_t layerRepaints() const { return m_layerRepaints; }
 
   private:
-    struct IntRect {
-        int32_t x0 = 0;
-        int32_t y0 = 0;
-        int32_t x1 = 0;
-        int32_t y1 = 0;
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-        int32_t width() const { return x1 - x0; }
-        int32_t height() const { return y1 - y0; }
-        bool operator==(const IntRect&) const = default;
+    using IntRect = PixelBox;
+    struct LastSteps {
+        std::weak_ptr<const DisplayObject> root;
+        RootOptions options;
+        IntRect target;
+        std::vector<DrawStep> steps;
     };
     struct KeptImage;
     using BitmapLog = std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>>;
@@ -108,6 +114,15 @@ class Renderer {
         BitmapLog bitmaps;
     };
 
+    void prepare(const DisplayObject& root, const RootOptions& options, const IntRect& targetArea);
+    void renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                      const IntRect& targetArea);
+    void recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
+                    uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
+                    BlendOperation blend, const IntRect& area);
+    static uint64_t ownBitmapStamp(const DisplayObject& object);
+    static uint64_t subtreeBitmapStamp(const DisplayObject& object);
+    static IntRect contentRect(const DisplayObject& object, const Matrix& device);
     void drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,
                     const ColorTransform& inherited);
     // Draws object at device with ct, directly or, when blend, its filters or
@@ -152,6 +167,9 @@ class Renderer {
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
     std::vector<BitmapLog*> m_bitmapLogs;
     std::unique_ptr<LastFrame> m_lastFrame;
+    // While renderChanges looks for what changed, the steps are noted here and nothing is drawn.
+    std::vector<DrawStep>* m_steps = nullptr;
+    std::unique_ptr<LastSteps> m_lastSteps;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;
     uint64_t m_maskChildrenAppended = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <variant>
 
 using namespace platform;
@@ -390,5 +391,90 @@ TEST(Renderer, TellsWhenTheLastFrameIsStillExact) {
     scaled.matrix = Matrix(2, 0, 0, 2, 0, 0);
     EXPECT_FALSE(renderer.isUpToDate(cr, *stage, scaled)) << "another matrix";
     EXPECT_FALSE(renderer.isUpToDate(cr, *shape, options)) << "another root";
+    cairo_destroy(cr);
+}
+
+TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
+    auto stage = Sprite::create();
+    auto back = rect(0, 0, 30, 30, 0x336699);
+    auto a = rect(2, 2, 6, 6, 0xFF0000);
+    auto b = rect(5, 5, 6, 6, 0x00FF00, 0.5);
+    auto pixels = BitmapData::create(4, 4, true, 0xFF0000FF);
+    auto picture = Bitmap::create(pixels);
+    picture->setX(20);
+    auto group = Sprite::create();
+    auto c = rect(0, 0, 4, 4, 0xFFFF00);
+    group->addChild(c);
+    group->setX(12);
+    group->setY(18);
+    auto shadowed = rect(20, 20, 5, 5, 0xFFFFFF);
+    shadowed->setFilters({DropShadowFilter::create(2, 45, 0, 1, 2, 2, 1, 1)});
+    for (auto child : std::vector<std::shared_ptr<DisplayObject>>{back, a, b, picture, group, shadowed})
+        stage->addChild(child);
+
+    auto target = BitmapData::create(30, 30, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer renderer;
+    auto full = [&] {
+        auto bmp = BitmapData::create(30, 30, true, 0xFFFFFFFF);
+        cairo_t* fcr = cairo_create(bmp->surface());
+        Renderer fresh;
+        fresh.render(fcr, *stage, {});
+        cairo_destroy(fcr);
+        bmp->markDirty();
+        return bmp;
+    };
+    auto step = [&](const char* name, const std::function<void()>& change) {
+        change();
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        auto expected = full();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+                if (target->getPixel32(x, y) != expected->getPixel32(x, y)) {
+                    ADD_FAILURE() << name << " at " << x << "," << y << std::hex << " "
+                                  << target->getPixel32(x, y) << " vs " << expected->getPixel32(x, y);
+                    return;
+                }
+    };
+    step("first frame", [] {});
+    step("moved", [&] { a->setX(7); });
+    step("recoloured", [&] {
+        b->graphics().clear();
+        b->graphics().beginFill(0x0000FF);
+        b->graphics().drawRect(1, 1, 3, 3);
+    });
+    step("restacked", [&] { stage->setChildIndex(a, 1); });
+    step("bitmap pixels", [&] { pixels->setPixel32(1, 1, 0xFFFFFFFF); });
+    step("container moved", [&] { group->setY(10); });
+    step("child added", [&] { group->addChild(rect(1, 1, 1, 1, 0x000000)); });
+    step("child removed", [&] { stage->removeChild(b); });
+    step("alpha", [&] { group->setAlpha(0.5); });
+    step("filtered object moved", [&] { shadowed->setX(-3); });
+    step("masked", [&] { group->setMask(a); });
+    step("mask moved", [&] { a->setY(12); });
+    cairo_destroy(cr);
+}
+
+TEST(Renderer, RedrawingOnlyWhatChangedLeavesTheRestOfTheTargetAlone) {
+    auto stage = Sprite::create();
+    auto mover = rect(0, 0, 2, 2, 0xFF0000);
+    stage->addChild(rect(0, 0, 20, 20, 0x00FF00));
+    stage->addChild(mover);
+    auto target = BitmapData::create(20, 20, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer renderer;
+    renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+    // Marks no drawing would make: a redraw of these pixels would remove them.
+    target->setPixel32(18, 18, 0xFF123456);
+    target->setPixel32(1, 1, 0xFF123456);
+    renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+    EXPECT_EQ(target->getPixel32(1, 1), 0xFF123456u) << "nothing changed, nothing drawn";
+    mover->setX(4);
+    renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+    target->markDirty();
+    EXPECT_EQ(target->getPixel32(1, 1), 0xFF00FF00u) << "where the shape was is drawn again";
+    EXPECT_EQ(target->getPixel32(5, 1), 0xFFFF0000u);
+    EXPECT_EQ(target->getPixel32(18, 18), 0xFF123456u) << "far from the change nothing is drawn";
     cairo_destroy(cr);
 }

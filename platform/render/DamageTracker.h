@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/bitmap/BlendOperation.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Matrix.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A rectangle of whole device pixels, right and bottom exclusive.
+struct PixelBox {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int32_t width() const { return x1 - x0; }
+    int32_t height() const { return y1 - y0; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+// One drawing step the renderer makes on its target in a frame: an object's own
+// content, an object composed offscreen, or a run of items under a clipping item,
+// with everything that decides its pixels.
+struct DrawStep {
+    enum class Kind : uint8_t { Content, Composed, ClippedRun };
+    const void* object = nullptr;
+    Kind kind = Kind::Content;
+    uint64_t version = 0;
+    // The pixels of the bitmaps it shows, folded into one number.
+    uint64_t bitmapStamp = 0;
+    Matrix device;
+    ColorTransform colorTransform;
+    BlendOperation blend = BlendOperation::Normal;
+    PixelBox clip;
+    // Where on the target it may paint.
+    PixelBox area;
+};
+
+// Compares the drawing steps of two frames and tells which parts of the target
+// must be drawn again: wherever a step was added, removed, changed or moved in
+// the stacking order, both where it painted before and where it paints now.
+class DamageTracker {
+  public:
+    // The boxes to draw again; empty when the two frames paint the same pixels.
+    static std::vector<PixelBox> damage(const std::vector<DrawStep>& before,
+                                        const std::vector<DrawStep>& now);
+};
+
+} // namespace platform
