@@ -368,7 +368,15 @@ for i, ((name, pos, side, _), symbol) in enumerate(zip(PIECES, piece_symbols)):
     keys = [{"frame": start + 9, "matrix": translate(ox, oy)},
             {"frame": start + 12, "matrix": translate(*pos)},
             {"frame": 100, "matrix": translate(*pos)},
-            {"frame": 138, "matrix": scale(GROW, GROW, gx, gy)}] + fade_keys()
+            {"frame": 138, "matrix": scale(GROW, GROW, gx, gy)}]
+    if name.startswith("letter"):
+        # Once grown, the letters hop one after another, twice, like a wave.
+        for wave in (170, 220):
+            hop = wave + 4 * i
+            keys += [{"frame": hop, "matrix": scale(GROW, GROW, gx, gy)},
+                     {"frame": hop + 3, "matrix": scale(GROW, GROW, gx, gy - 9)},
+                     {"frame": hop + 6, "matrix": scale(GROW, GROW, gx, gy)}]
+    keys += fade_keys()
     intro.append(placement(10 + i, symbol, start, 300, translate(sx, sy), keys=keys))
 
 # Tagline clip S_22: one line fading in over frames 1-74, a highlight passing
