@@ -1,10 +1,14 @@
 #include "canvas/tools/BrushTool.h"
 
 #include "canvas/Conversions.h"
+#include "canvas/StrokeLayer.h"
 #include "canvas/tools/BrushType.h"
 #include "canvas/tools/ToolRenderType.h"
+#include "platform/bitmap/BlurFilter.h"
 #include "platform/core/NumberConversions.h"
+#include "platform/display/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace canvas {
@@ -12,6 +16,8 @@ namespace canvas {
 using platform::Point;
 
 namespace {
+
+constexpr int32_t MEDIUM_QUALITY = 2;
 
 // 2 * int(v) as the brush computes it: doubled as a 32-bit integer, so a huge
 // half size wraps rather than overflowing.
@@ -229,8 +235,108 @@ namespace canvas {
 
 void BrushTool::apply(const std::shared_ptr<platform::DisplayObject>& target, const Point& first,
                       const std::optional<Point>& second) {
-    (void)target;
+    auto layer = std::dynamic_pointer_cast<platform::Sprite>(target);
+    // The filter is put on once; the canvas replaces it at the commit and then removes it.
+    if (layer && _blur > 0 && layer->filters().empty())
+        layer->setFilters({platform::BlurFilter::create(_blur, _blur, MEDIUM_QUALITY)});
+    const size_t firstNewValue = _drawingData->size();
     appendShape(first, second);
+    if (!layer)
+        return;
+    const uint64_t versionBefore = layer->contentVersion();
+    redraw(*layer);
+    if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(layer))
+        noteAppended(*strokeLayer, versionBefore, firstNewValue);
+}
+
+// Tells the stroke layer where the new shape lies, so that it re-rasterises only
+// that area of the path it has drawn before.
+void BrushTool::noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t firstNewValue) const {
+    const auto& data = *_drawingData;
+    if (firstNewValue + 2 > data.size())
+        return;
+    double left = data[firstNewValue];
+    double right = left;
+    double top = data[firstNewValue + 1];
+    double bottom = top;
+    for (size_t i = firstNewValue; i + 1 < data.size(); i += 2) {
+        left = std::min(left, data[i]);
+        right = std::max(right, data[i]);
+        top = std::min(top, data[i + 1]);
+        bottom = std::max(bottom, data[i + 1]);
+    }
+    StrokeLayer::Style style;
+    style.color = _color;
+    style.alpha = _alpha;
+    if (_type == BrushType::ROUND) {
+        style.line = true;
+        style.thickness = _size;
+        // Round caps reach half the thickness beyond the segment's ends.
+        const double reach = _size / 2;
+        left -= reach;
+        top -= reach;
+        right += reach;
+        bottom += reach;
+    }
+    layer.noteAppended(versionBefore, platform::Rectangle(left, top, right - left, bottom - top), style);
+}
+
+// The whole path is drawn again with the current settings, so a colour or alpha
+// change restyles every shape of the stroke so far.
+void BrushTool::redraw(platform::Sprite& layer) const {
+    platform::Graphics& graphics = layer.graphics();
+    graphics.clear();
+    if (_type == BrushType::ROUND) {
+        graphics.lineStyle(_size, _color, _alpha, false, platform::LineScaleMode::NORMAL,
+                           platform::CapsStyle::ROUND, platform::JointStyle::ROUND, 3);
+    } else {
+        graphics.beginFill(_color, _alpha);
+    }
+    graphics.drawPath(*_commands, *_drawingData, platform::GraphicsPathWinding::NON_ZERO);
+}
+
+std::shared_ptr<platform::Sprite> BrushTool::generateBrush(double size, int32_t color) const {
+    auto sprite = platform::Sprite::create();
+    const double h = size == 0 ? _halfSize : size / 2;
+    const double e = size == 0 ? _eighthSize : size / 8;
+    const double q = size == 0 ? _sixteenthSize : size / 16;
+    const uint32_t fill = color < 0 ? _color : static_cast<uint32_t>(color);
+    if (_blur > 0)
+        sprite->setFilters({platform::BlurFilter::create(_blur, _blur, MEDIUM_QUALITY)});
+
+    const std::string type = _type.value_or(BrushType::SQUARE);
+    double a = h;
+    double b = h;
+    if (type == BrushType::HORIZONTAL_LINE)
+        b = q;
+    else if (type == BrushType::VERTICAL_LINE)
+        a = q;
+
+    platform::Graphics& graphics = sprite->graphics();
+    graphics.beginFill(fill, 1);
+    auto polygon = [&graphics](std::initializer_list<Point> vertices) {
+        bool first = true;
+        for (const Point& vertex : vertices) {
+            if (first)
+                graphics.moveTo(vertex.x, vertex.y);
+            else
+                graphics.lineTo(vertex.x, vertex.y);
+            first = false;
+        }
+    };
+    if (type == BrushType::ROUND) {
+        graphics.drawCircle(0, 0, h);
+    } else if (isRectangleTip(type)) {
+        graphics.drawRect(-a, -b, doubledInt(a), doubledInt(b));
+    } else if (type == BrushType::FORWARD_LINE) {
+        polygon({{h - e, -h}, {h, -h}, {-h + e, h}, {-h, h}, {h - e, -h}});
+    } else if (type == BrushType::BACKWARD_LINE) {
+        polygon({{-h + e, -h}, {-h, -h}, {h - e, h}, {h, h}, {-h + e, -h}});
+    } else if (type == BrushType::DIAMOND) {
+        polygon({{0, -h}, {h, 0}, {0, h}, {-h, 0}, {0, -h}});
+    }
+    graphics.endFill();
+    return sprite;
 }
 
 } // namespace canvas

@@ -14,6 +14,8 @@ class Sprite;
 
 namespace canvas {
 
+class StrokeLayer;
+
 // The freehand brush, a "continuous" tool. Each apply appends one shape to the
 // stroke's path (the tip at a point, or a polygon covering two tips and the band
 // between them) and redraws the whole path on the target layer under the non-zero
@@ -58,6 +60,7 @@ class BrushTool final : public BitmapTool {
     void appendShape(const platform::Point& first, const std::optional<platform::Point>& second);
     void appendPolygon(std::initializer_list<platform::Point> vertices);
     void redraw(platform::Sprite& layer) const;
+    void noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t firstNewValue) const;
 
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     double _size = NaN;

@@ -1,0 +1,276 @@
+#include "canvas/StrokeLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace canvas {
+
+using platform::Rectangle;
+
+namespace {
+
+// Rows drawn above and below a repainted band and then put back.
+constexpr int32_t MARGIN_ROWS = 1;
+
+// Two 8-bit channels at once (bits 0-7 and 16-23) times b / 255, rounded as the
+// rasteriser rounds.
+uint32_t multiplyPair(uint32_t a, uint8_t b) {
+    uint32_t t = (a & 0xFF00FF) * b + 0x7F007F;
+    return ((t + ((t >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+}
+
+uint32_t addPairSaturated(uint32_t a, uint32_t b) {
+    uint32_t t = a + b;
+    t |= 0x1000100 - ((t >> 8) & 0xFF00FF);
+    return t & 0xFF00FF;
+}
+
+// src x a + dst x (255 - a) for each of the four channels.
+uint32_t lerp(uint32_t src, uint8_t a, uint32_t dst) {
+    const uint8_t inverse = static_cast<uint8_t>(255 - a);
+    return addPairSaturated(multiplyPair(src, a), multiplyPair(dst, inverse)) |
+           (addPairSaturated(multiplyPair(src >> 8, a), multiplyPair(dst >> 8, inverse)) << 8);
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+Rectangle united(const Rectangle& a, const Rectangle& b) {
+    const double left = std::min(a.x, b.x);
+    const double top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width);
+    const double bottom = std::max(a.y + a.height, b.y + b.height);
+    return Rectangle(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+bool StrokeLayer::CacheKey::operator==(const CacheKey& other) const {
+    return sameMatrix(matrix, other.matrix) && deviceX == other.deviceX && deviceY == other.deviceY &&
+           width == other.width && height == other.height && antialias == other.antialias &&
+           tolerance == other.tolerance && clips == other.clips;
+}
+
+StrokeLayer::~StrokeLayer() {
+    dropCache();
+}
+
+void StrokeLayer::noteAppended(uint64_t versionBefore, const Rectangle& area, const Style& style) {
+    const bool continues = !m_pendingFull && m_styleKnown && versionBefore == m_notedVersion &&
+                           style == m_style && std::isfinite(area.x) && std::isfinite(area.y) &&
+                           std::isfinite(area.width) && std::isfinite(area.height);
+    if (continues)
+        m_pendingArea = m_pendingArea ? united(*m_pendingArea, area) : area;
+    else
+        m_pendingFull = true;
+    m_notedVersion = contentVersion();
+    m_style = style;
+    m_styleKnown = true;
+}
+
+void StrokeLayer::dropCache() const {
+    if (m_cache)
+        cairo_surface_destroy(m_cache);
+    m_cache = nullptr;
+    m_cacheValid = false;
+}
+
+void StrokeLayer::drawContent(cairo_t* cr) const {
+    if (graphics().isEmpty()) {
+        // Nothing to keep between strokes.
+        dropCache();
+        m_pendingFull = true;
+        return;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !target ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        // Only a plain paint over an image reproduces a direct draw exactly.
+        Sprite::drawContent(cr);
+        return;
+    }
+
+    CacheKey key;
+    cairo_get_matrix(cr, &key.matrix);
+    double offsetX = 0;
+    double offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    key.deviceX = -offsetX;
+    key.deviceY = -offsetY;
+    key.width = cairo_image_surface_get_width(target);
+    key.height = cairo_image_surface_get_height(target);
+    key.antialias = cairo_get_antialias(cr);
+    key.tolerance = cairo_get_tolerance(cr);
+    // The clip changes how the rasteriser treats whole rows, so the raster is made
+    // under the same clip; only one of whole-pixel rectangles can be repeated.
+    if (!clipRectangles(cr, key.clips)) {
+        Sprite::drawContent(cr);
+        return;
+    }
+
+    if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
+        // A drawing changed in a way nobody announced has an unknown style. Only an
+        // opaque fill is kept: a translucent one is composited with its alpha folded
+        // into the coverage, and lines are composited their own way, neither of
+        // which a kept raster painted over reproduces to the last bit.
+        if (contentVersion() != m_notedVersion)
+            m_styleKnown = false;
+        dropCache();
+        m_pendingFull = true;
+        m_pendingArea.reset();
+        Sprite::drawContent(cr);
+        return;
+    }
+    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache) {
+        dropCache();
+        m_cache =
+            cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(key.width, 1), std::max(key.height, 1));
+        m_cacheKey = key;
+        m_pendingFull = true;
+    }
+    if (m_pendingFull)
+        repaint(std::nullopt);
+    else if (m_pendingArea)
+        repaint(m_pendingArea);
+    m_cacheValid = cairo_surface_status(m_cache) == CAIRO_STATUS_SUCCESS;
+    m_pendingFull = false;
+    m_pendingArea.reset();
+
+    if (!m_cacheValid) {
+        dropCache();
+        m_pendingFull = true;
+        Sprite::drawContent(cr);
+        return;
+    }
+    if (!compositeCoverage(target))
+        Sprite::drawContent(cr);
+}
+
+// Puts the opaque colour through the kept coverage onto the target, pixel by
+// pixel, the way the rasteriser composites an opaque fill itself: each pixel
+// becomes colour x m + pixel x (255 - m), each product rounded on its own. Only
+// a clip made of whole-pixel rectangles can be followed; anything else is left to
+// a direct draw (returns false).
+bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    result.clear();
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height) && std::abs(r.x) < 1e6 && std::abs(r.y) < 1e6 &&
+                r.width < 1e6 && r.height < 1e6;
+        if (whole)
+            result.push_back({int32_t(r.x), int32_t(r.y), int32_t(r.x + r.width), int32_t(r.y + r.height)});
+    }
+    cairo_rectangle_list_destroy(clips);
+    return whole;
+}
+
+bool StrokeLayer::compositeCoverage(cairo_surface_t* target) const {
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return false;
+    cairo_surface_flush(target);
+    cairo_surface_flush(m_cache);
+    unsigned char* pixels = cairo_image_surface_get_data(target);
+    const int32_t stride = cairo_image_surface_get_stride(target);
+    const unsigned char* coverage = cairo_image_surface_get_data(m_cache);
+    const int32_t coverageStride = cairo_image_surface_get_stride(m_cache);
+    // Device (x, y) is target pixel (x - deviceX, y - deviceY) and cache pixel the same.
+    const int32_t originX = static_cast<int32_t>(m_cacheKey.deviceX);
+    const int32_t originY = static_cast<int32_t>(m_cacheKey.deviceY);
+    const uint32_t colour = 0xFF000000 | (m_style.color & 0xFFFFFF);
+    for (const ClipRect& r : m_cacheKey.clips) {
+        const int32_t left = std::max(r.x0 - originX, 0);
+        const int32_t top = std::max(r.y0 - originY, 0);
+        const int32_t right = std::min(r.x1 - originX, m_cacheKey.width);
+        const int32_t bottom = std::min(r.y1 - originY, m_cacheKey.height);
+        for (int32_t y = top; y < bottom; ++y) {
+            const unsigned char* cover = coverage + size_t(y) * coverageStride;
+            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+            for (int32_t x = left; x < right; ++x) {
+                const uint8_t m = cover[x];
+                if (m == 0)
+                    continue;
+                row[x] = m == 255 ? colour : lerp(colour, m, row[x]);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+// Re-rasterises the whole drawing into the cache, limited to the device rows that
+// area (local pixels) touches when given. The rasteriser treats each pixel row as a
+// whole (whether it may take a faster exact path depends on every edge in the
+// row), so the repaint covers whole rows, and one row above and below is drawn as
+// a margin and then put back: inside, every row sees exactly the edges a full
+// repaint sees, and gets exactly its pixels. Rows the new shapes do not reach have
+// the same edges as before and keep their pixels.
+void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
+    const int32_t width = m_cacheKey.width;
+    const int32_t height = m_cacheKey.height;
+    cairo_matrix_t toCache;
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -m_cacheKey.deviceX, -m_cacheKey.deviceY);
+    cairo_matrix_multiply(&toCache, &m_cacheKey.matrix, &shift);
+
+    int32_t top = 0;
+    int32_t bottom = height;
+    if (area) {
+        double xs[4] = {area->x, area->x + area->width, area->x, area->x + area->width};
+        double ys[4] = {area->y, area->y, area->y + area->height, area->y + area->height};
+        double minY = INFINITY;
+        double maxY = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            cairo_matrix_transform_point(&toCache, &xs[i], &ys[i]);
+            minY = std::min(minY, ys[i]);
+            maxY = std::max(maxY, ys[i]);
+        }
+        // One row more on each side for antialiased edges.
+        top = static_cast<int32_t>(std::clamp(std::floor(minY) - 1, 0.0, double(height)));
+        bottom = static_cast<int32_t>(std::clamp(std::ceil(maxY) + 1, 0.0, double(height)));
+        if (bottom <= top)
+            return;
+    }
+    // The margin rows, saved to be put back after the repaint.
+    const int32_t marginTop = std::max(top - MARGIN_ROWS, 0);
+    const int32_t marginBottom = std::min(bottom + MARGIN_ROWS, height);
+    cairo_surface_flush(m_cache);
+    unsigned char* pixels = cairo_image_surface_get_data(m_cache);
+    const int32_t stride = cairo_image_surface_get_stride(m_cache);
+    const size_t topBytes = size_t(top - marginTop) * stride;
+    const size_t bottomBytes = size_t(marginBottom - bottom) * stride;
+    std::vector<unsigned char> saved(topBytes + bottomBytes);
+    std::copy_n(pixels + size_t(marginTop) * stride, topBytes, saved.begin());
+    std::copy_n(pixels + size_t(bottom) * stride, bottomBytes, saved.begin() + topBytes);
+
+    cairo_t* cr = cairo_create(m_cache);
+    for (const ClipRect& r : m_cacheKey.clips) {
+        cairo_rectangle(cr, r.x0 - m_cacheKey.deviceX, r.y0 - m_cacheKey.deviceY, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, marginTop, width, marginBottom - marginTop);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, m_cacheKey.antialias);
+    cairo_set_tolerance(cr, m_cacheKey.tolerance);
+    cairo_set_matrix(cr, &toCache);
+    Sprite::drawContent(cr);
+    cairo_destroy(cr);
+
+    cairo_surface_flush(m_cache);
+    std::copy_n(saved.begin(), topBytes, pixels + size_t(marginTop) * stride);
+    std::copy_n(saved.begin() + topBytes, bottomBytes, pixels + size_t(bottom) * stride);
+    cairo_surface_mark_dirty(m_cache);
+}
+
+} // namespace canvas

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/display/Sprite.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace canvas {
+
+// The canvas's stroke layer: a Sprite whose drawing is the path of the stroke in
+// progress. A brush redraws that whole path at every move (clear, style, drawPath
+// of every shape so far), so rasterising it afresh costs more with every move.
+// This layer keeps the coverage of its last raster and, when told that the new
+// drawing is the old one plus shapes within a known area in the same opaque fill,
+// re-rasterises only the pixel rows that area touches, under the same transform
+// and clip, then composites the colour through the coverage the way the
+// rasteriser composites a fill: the pixels are exactly those of a direct draw.
+// Anything it cannot vouch for (an unannounced change, a line, a translucent
+// colour, a clip that is not whole-pixel rectangles, a target that is not an
+// image) is drawn directly.
+class StrokeLayer : public platform::Sprite {
+  public:
+    // A key for everything that styles the whole path at once.
+    struct Style {
+        bool line = false;
+        double thickness = 0;
+        uint32_t color = 0;
+        double alpha = 1;
+        bool operator==(const Style&) const = default;
+    };
+
+    static std::shared_ptr<StrokeLayer> create() { return std::make_shared<StrokeLayer>(); }
+    ~StrokeLayer() override;
+
+    // Called right after a redraw that appended shapes inside area (local pixels,
+    // antialiasing and line widths included) to a drawing whose version was
+    // versionBefore, all drawn in style.
+    void noteAppended(uint64_t versionBefore, const platform::Rectangle& area, const Style& style);
+
+    void drawContent(cairo_t* cr) const override;
+
+  private:
+    struct ClipRect {
+        int32_t x0 = 0;
+        int32_t y0 = 0;
+        int32_t x1 = 0;
+        int32_t y1 = 0;
+        bool operator==(const ClipRect&) const = default;
+    };
+    struct CacheKey {
+        cairo_matrix_t matrix{};
+        double deviceX = 0;
+        double deviceY = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+        double tolerance = 0;
+        // The target's clip in device pixels.
+        std::vector<ClipRect> clips;
+        bool operator==(const CacheKey& other) const;
+    };
+
+    void dropCache() const;
+    // The clip of cr as whole-pixel device rectangles; false when it is not one.
+    static bool clipRectangles(cairo_t* cr, std::vector<ClipRect>& result);
+    bool compositeCoverage(cairo_surface_t* target) const;
+    void repaint(const std::optional<platform::Rectangle>& area) const;
+
+    // What the layer was told since its raster was last brought up to date: the
+    // areas that changed, as long as every change since then was announced.
+    mutable uint64_t m_notedVersion = 0;
+    mutable bool m_styleKnown = false;
+    mutable Style m_style;
+    mutable bool m_pendingFull = true;
+    mutable std::optional<platform::Rectangle> m_pendingArea;
+
+    // The raster, in the device space of the target it was drawn for.
+    mutable cairo_surface_t* m_cache = nullptr;
+    mutable CacheKey m_cacheKey;
+    mutable bool m_cacheValid = false;
+};
+
+} // namespace canvas

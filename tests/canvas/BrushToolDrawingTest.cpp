@@ -1,0 +1,233 @@
+#include "canvas/StrokeLayer.h"
+#include "canvas/tools/BrushTool.h"
+#include "platform/bitmap/BlurFilter.h"
+#include "platform/display/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cstring>
+#include <memory>
+#include <random>
+
+using canvas::BrushTool;
+using canvas::StrokeLayer;
+using platform::Point;
+
+namespace {
+
+// A small ARGB target to render a layer's content into, filled with background.
+class Target {
+  public:
+    Target(int width, int height, uint32_t background = 0)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          m_cr(cairo_create(m_surface)) {
+        cairo_set_source_rgba(m_cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
+                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(m_cr);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    }
+    ~Target() {
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_surface);
+    }
+    cairo_t* cr() const { return m_cr; }
+    // Premultiplied ARGB as stored.
+    uint32_t pixel(int x, int y) const {
+        cairo_surface_flush(m_surface);
+        uint32_t value;
+        std::memcpy(&value,
+                    cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface) +
+                        x * 4,
+                    4);
+        return value;
+    }
+    bool samePixels(const Target& other) const {
+        cairo_surface_flush(m_surface);
+        cairo_surface_flush(other.m_surface);
+        const int height = cairo_image_surface_get_height(m_surface);
+        const int rowBytes = cairo_image_surface_get_width(m_surface) * 4;
+        for (int y = 0; y < height; ++y) {
+            if (std::memcmp(cairo_image_surface_get_data(m_surface) +
+                                y * cairo_image_surface_get_stride(m_surface),
+                            cairo_image_surface_get_data(other.m_surface) +
+                                y * cairo_image_surface_get_stride(other.m_surface),
+                            rowBytes) != 0)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    cairo_surface_t* m_surface;
+    cairo_t* m_cr;
+};
+
+uint32_t alphaOf(uint32_t argb) {
+    return argb >> 24;
+}
+
+} // namespace
+
+TEST(BrushToolDrawing, BlurFilterIsAddedOnceToALayerWithoutFilters) {
+    auto layer = platform::Sprite::create();
+    auto brush = BrushTool::create(8, 0, 1, 4, "diamond");
+    brush->apply(layer, {10, 10});
+    brush->setBlur(9);
+    brush->apply(layer, {10, 10}, Point{20, 10});
+    auto filters = layer->filters();
+    ASSERT_EQ(filters.size(), 1u);
+    auto blur = std::dynamic_pointer_cast<platform::BlurFilter>(filters[0]);
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->blurX(), 4);
+    EXPECT_EQ(blur->blurY(), 4);
+    EXPECT_EQ(blur->quality(), 2);
+
+    auto carrying = platform::Sprite::create();
+    carrying->setFilters({platform::BlurFilter::create(1, 2, 1)});
+    brush->apply(carrying, {0, 0});
+    ASSERT_EQ(carrying->filters().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::BlurFilter>(carrying->filters()[0])->blurY(), 2);
+
+    auto sharp = platform::Sprite::create();
+    BrushTool::create(8, 0, 1, 0, "diamond")->apply(sharp, {0, 0});
+    EXPECT_TRUE(sharp->filters().empty());
+}
+
+TEST(BrushToolDrawing, EveryRedrawRestylesTheWholeStroke) {
+    auto layer = platform::Sprite::create();
+    auto brush = BrushTool::create(8, 0xFF0000, 1, 0, "square");
+    brush->apply(layer, {10, 10});
+    brush->setColor(0x0000FF);
+    brush->setAlpha(0.5);
+    brush->apply(layer, {10, 10}, Point{30, 10});
+    Target target(40, 20);
+    layer->drawContent(target.cr());
+    // Premultiplied half-alpha blue, at the press tip as on the segment.
+    EXPECT_EQ(target.pixel(10, 10), target.pixel(25, 10));
+    EXPECT_EQ(alphaOf(target.pixel(10, 10)), 128u);
+    EXPECT_EQ(target.pixel(10, 10) & 0xFFFF00, 0u) << "no red left";
+}
+
+TEST(BrushToolDrawing, RoundTipIsACappedLineWhoseThicknessFollowsTheSize) {
+    auto layer = platform::Sprite::create();
+    auto brush = BrushTool::create(4, 0x000000, 1, 0, "round");
+    brush->apply(layer, {20, 20});
+    {
+        Target target(40, 40);
+        layer->drawContent(target.cr());
+        EXPECT_EQ(alphaOf(target.pixel(20, 20)), 255u) << "the dot";
+        EXPECT_EQ(alphaOf(target.pixel(20, 25)), 0u);
+    }
+    brush->setSize(16);
+    brush->apply(layer, {20, 20}, Point{21, 21});
+    Target target(40, 40);
+    layer->drawContent(target.cr());
+    EXPECT_EQ(alphaOf(target.pixel(20, 25)), 255u) << "the whole stroke thickens";
+}
+
+TEST(BrushToolDrawing, ZeroThicknessTipsPaintNothing) {
+    for (const char* type : {"horizontal_line", "vertical_line"}) {
+        auto layer = platform::Sprite::create();
+        BrushTool::create(8, 0x000000, 1, 0, type)->apply(layer, {10, 10});
+        Target target(20, 20);
+        layer->drawContent(target.cr());
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(target.pixel(x, y), 0u) << type << " at " << x << ", " << y;
+    }
+}
+
+TEST(BrushToolDrawing, GenerateBrushShowsTheTipAtTheOrigin) {
+    auto square = BrushTool::create(8, 0x00FF00, 0.3, 0, "square");
+    auto preview = square->generateBrush();
+    EXPECT_EQ(preview->graphics().bounds(false), platform::Rectangle(-4, -4, 8, 8));
+    EXPECT_TRUE(preview->filters().empty());
+    {
+        Target target(20, 20);
+        cairo_translate(target.cr(), 10, 10);
+        preview->drawContent(target.cr());
+        EXPECT_EQ(target.pixel(7, 7), 0xFF00FF00u) << "opaque whatever the brush's alpha";
+    }
+
+    auto round = BrushTool::create(8, 0x000000, 0.2, 3, "round");
+    auto dot = round->generateBrush(6, 0xFF0000);
+    EXPECT_EQ(dot->graphics().bounds(false), platform::Rectangle(-3, -3, 6, 6));
+    EXPECT_EQ(dot->filters().size(), 1u);
+    Target target(20, 20);
+    cairo_translate(target.cr(), 10, 10);
+    dot->drawContent(target.cr());
+    EXPECT_EQ(target.pixel(10, 10), 0xFFFF0000u);
+
+    auto diamond = BrushTool::create(8, 0x000000, 1, 0, "diamond")->generateBrush();
+    EXPECT_EQ(diamond->graphics().bounds(false), platform::Rectangle(-4, -4, 8, 8));
+}
+
+// The stroke layer re-rasterises only what a move appended; whatever the tip,
+// style changes, transform or target, the pixels must equal a full repaint.
+TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
+    struct Case {
+        const char* type;
+        double size;
+        double alpha;
+        double scale;
+        uint32_t background;
+    } cases[] = {
+        {"diamond", 8, 1, 1, 0},
+        {"diamond", 8, 0.6, 1, 0xFF336699},
+        {"diamond", 8, 1, 1, 0x80FF0000},
+        {"square", 5, 1, 1.5, 0x40000000},
+        {"square", 5, 1, 1, 0xFFFFFFFF},
+        {"round", 6, 1, 1, 0x80FF0000},
+        {"round", 6, 0.8, 1.5, 0},
+        {"forward_line", 16, 1, 2, 0},
+        {"backward_line", 16, 1, 1.5, 0xFF000000},
+        {"backward_line", 16, 0.5, 1.5, 0xFF000000},
+        {"horizontal_line", 20, 1, 1, 0},
+    };
+    bool clipped = false;
+    for (const auto& c : cases) {
+        clipped = !clipped; // every other case under a clip
+        auto layer = StrokeLayer::create();
+        auto brush = BrushTool::create(c.size, 0x204080, c.alpha, 0, c.type);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> step(-12, 12);
+        Point previous(60, 60);
+        brush->apply(layer, previous);
+        for (int move = 0; move < 120; ++move) {
+            Point next(std::clamp(previous.x + step(random), -10.0, 130.0),
+                       std::clamp(previous.y + step(random), -10.0, 130.0));
+            brush->apply(layer, previous, next);
+            previous = next;
+            if (move == 60)
+                brush->setColor(0xC02010); // restyles the whole stroke
+            if (move == 90)
+                layer->graphics().drawRect(0, 0, 50, 7); // a change the brush did not announce
+            if (move % 3 == 2)
+                continue; // several appends between two renders
+            Target cached(120, 120, c.background);
+            Target full(120, 120, c.background);
+            for (cairo_t* cr : {cached.cr(), full.cr()}) {
+                if (clipped) {
+                    // A clip such as the canvas's scroll rectangle.
+                    cairo_rectangle(cr, 7, 9, 90, 80);
+                    cairo_clip(cr);
+                }
+                cairo_scale(cr, c.scale, c.scale);
+            }
+            layer->drawContent(cached.cr());
+            layer->platform::Sprite::drawContent(full.cr());
+            ASSERT_TRUE(cached.samePixels(full)) << c.type << " after move " << move;
+        }
+        // A cleared layer draws nothing, and the next stroke starts afresh.
+        layer->graphics().clear();
+        brush->resetTool();
+        brush->apply(layer, {30, 30});
+        Target cached(120, 120, c.background);
+        Target full(120, 120, c.background);
+        layer->drawContent(cached.cr());
+        layer->platform::Sprite::drawContent(full.cr());
+        EXPECT_TRUE(cached.samePixels(full)) << c.type << " after a new stroke";
+    }
+}
