@@ -17,8 +17,8 @@ namespace jpeg {
 // pieces. The bytes are exactly those of writing the codes one bit at a time.
 class BitWriter {
   public:
-    // Room the staging buffer keeps free before a caller writes at most this many
-    // bytes of codes (stuffing included) without calling reserve() again.
+    // Bytes of codes (stuffing included) that may be written after reserve()
+    // before reserve() must be called again.
     static constexpr size_t MAX_BURST = 16384;
 
     BitWriter();
@@ -32,36 +32,64 @@ class BitWriter {
             drain();
     }
 
-    // Appends the low len bits of bits, 0 <= len <= 32; the higher bits of bits
-    // must be 0 when len < 32.
-    void put(uint32_t bits, int32_t len) {
-        m_accumulator = (m_accumulator << len) | bits;
-        m_pending += len;
-        if (m_pending >= 32) {
-            m_pending -= 32;
-            emitWord(uint32_t(m_accumulator >> m_pending));
-        }
-    }
-
     // Ends the segment: the last partial byte is completed with 1-bits (stuffed
     // like any other byte if it becomes 0xFF), and everything reaches the output.
     void finish();
 
-  private:
-    void emitWord(uint32_t word) {
-        // Any 0xFF byte in the word needs stuffing; most words have none and are
-        // stored in one go, big-endian.
-        uint32_t inverted = ~word;
-        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
-            uint32_t bigEndian = __builtin_bswap32(word);
-            std::memcpy(m_staging.data() + m_used, &bigEndian, 4);
-            m_used += 4;
-            return;
+    // The writer's state copied into a local object for a hot loop, so that the
+    // compiler can keep it in registers across the byte stores (which may alias
+    // anything); it is written back when the burst ends. While a burst lives the
+    // writer itself must not be used.
+    class Burst {
+      public:
+        explicit Burst(BitWriter& writer)
+            : m_writer(writer), m_accumulator(writer.m_accumulator), m_pending(writer.m_pending),
+              m_cursor(writer.m_staging.data() + writer.m_used) {}
+        ~Burst() {
+            m_writer.m_accumulator = m_accumulator;
+            m_writer.m_pending = m_pending;
+            m_writer.m_used = size_t(m_cursor - m_writer.m_staging.data());
         }
-        for (int32_t shift = 24; shift >= 0; shift -= 8)
-            emitByte(uint8_t(word >> shift));
-    }
+        Burst(const Burst&) = delete;
+        Burst& operator=(const Burst&) = delete;
 
+        // Appends the low len bits of bits, 0 <= len <= 32; the higher bits of
+        // bits must be 0 when len < 32.
+        void put(uint32_t bits, int32_t len) {
+            m_accumulator = (m_accumulator << len) | bits;
+            m_pending += len;
+            if (m_pending >= 32) {
+                m_pending -= 32;
+                emitWord(uint32_t(m_accumulator >> m_pending));
+            }
+        }
+
+      private:
+        void emitWord(uint32_t word) {
+            // Any 0xFF byte in the word needs stuffing; most words have none and
+            // are stored in one go, big-endian.
+            uint32_t inverted = ~word;
+            if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+                uint32_t bigEndian = __builtin_bswap32(word);
+                std::memcpy(m_cursor, &bigEndian, 4);
+                m_cursor += 4;
+                return;
+            }
+            for (int32_t shift = 24; shift >= 0; shift -= 8) {
+                uint8_t byte = uint8_t(word >> shift);
+                *m_cursor++ = byte;
+                if (byte == 0xFF)
+                    *m_cursor++ = 0x00;
+            }
+        }
+
+        BitWriter& m_writer;
+        uint64_t m_accumulator;
+        int32_t m_pending;
+        uint8_t* m_cursor;
+    };
+
+  private:
     void emitByte(uint8_t byte) {
         m_staging[m_used++] = byte;
         if (byte == 0xFF)

@@ -19,8 +19,6 @@ constexpr int32_t CATEGORY_ZERO = 32767;
 constexpr std::array<double, 8> AAN_SCALE = {1.0, 1.387039845, 1.306562965, 1.175875602,
                                              1.0, 0.785694958, 0.5411961,   0.275899379};
 
-constexpr int32_t PIXELS_PER_GROUP = 64 * GROUP_MCUS;
-
 } // namespace
 
 JPGEncoder::JPGEncoder(double quality) {
@@ -191,51 +189,57 @@ void JPGEncoder::writeSOS() {
 void JPGEncoder::RGB2YUV(const platform::BitmapData& image, int32_t top) {
     int32_t width = image.width();
     int32_t height = image.height();
-    int32_t blockColumns = (width + 7) / 8;
+    size_t stride = _pixels.size() / 8;
     for (int32_t y = 0; y < 8; ++y) {
-        const uint8_t* row = top + y < height ? image.rowData(top + y) : nullptr;
-        for (int32_t blockColumn = 0; blockColumn < blockColumns; ++blockColumn) {
-            uint32_t* out = _pixels.data() + size_t(blockColumn / GROUP_MCUS) * PIXELS_PER_GROUP +
-                            size_t(8 * y * GROUP_MCUS + blockColumn % GROUP_MCUS);
-            for (int32_t x = 0; x < 8; ++x) {
-                int32_t column = 8 * blockColumn + x;
-                uint32_t p = 0;
-                if (row && column < width) {
-                    std::memcpy(&p, row + size_t(column) * 4, 4);
-                    // The same straight colour getPixel32 would give: the bitmap
-                    // stores premultiplied pixels, and a transparent one reads black.
-                    if ((p >> 24) != 0xFF)
-                        p = platform::BitmapData::unpremultiply(p);
-                }
-                out[x * GROUP_MCUS] = p;
-            }
+        uint32_t* out = _pixels.data() + size_t(y) * stride;
+        if (top + y >= height) {
+            std::fill(out, out + stride, 0u);
+            continue;
         }
+        const auto* row = reinterpret_cast<const uint32_t*>(image.rowData(top + y));
+        uint32_t alphas = 0xFF000000u;
+        for (int32_t x = 0; x < width; ++x)
+            alphas &= row[x];
+        if (alphas == 0xFF000000u) {
+            std::memcpy(out, row, size_t(width) * 4);
+        } else {
+            // The same straight colour getPixel32 would give: the bitmap stores
+            // premultiplied pixels, and a fully transparent one reads black.
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = platform::BitmapData::unpremultiply(row[x]);
+        }
+        std::fill(out + width, out + stride, 0u);
     }
 }
 
-int32_t JPGEncoder::processDU(const int16_t* DU, uint64_t nonZero, int32_t dc, const CodeTable& dcCodes,
-                              const CodeTable& acCodes) {
+// Inlined into the scan loop so that the bit writer's state stays in registers.
+[[gnu::always_inline]] inline int32_t JPGEncoder::processDU(BitWriter::Burst& out, const int32_t* DU,
+                                                            uint64_t nonZero, int32_t dc,
+                                                            const CodeTable& dcCodes,
+                                                            const CodeTable& acCodes) {
     const BitString& EOB = acCodes[0x00];
     const BitString& M16zeroes = acCodes[0xF0];
+    const uint8_t* category = _category.data() + CATEGORY_ZERO;
+    const BitString* bitcode = _bitcode.data() + CATEGORY_ZERO;
 
     // Each code and its additional bits leave in one write (at most 16 + 15 bits).
-    auto writeValue = [this](const BitString& code, int32_t value, int32_t size) {
-        uint32_t bits = uint32_t(_bitcode[size_t(CATEGORY_ZERO + value)].val);
-        _bits.put((uint32_t(code.val) << size) | bits, code.len + size);
+    auto writeValue = [&out, bitcode](const BitString& code, int32_t value, int32_t size) {
+        out.put((uint32_t(code.val) << size) | uint32_t(bitcode[value].val), code.len + size);
     };
 
-    int32_t diff = DU[0] - dc;
+    int32_t DC = DU[0];
+    int32_t diff = DC - dc;
     if (diff == 0) {
-        writeBits(dcCodes[0]);
+        writeBits(out, dcCodes[0]);
     } else {
-        int32_t size = _category[size_t(CATEGORY_ZERO + diff)];
+        int32_t size = category[diff];
         writeValue(dcCodes[size_t(size)], diff, size);
     }
 
     uint64_t remaining = nonZero & ~uint64_t(1);
     if (remaining == 0) {
-        writeBits(EOB);
-        return DU[0];
+        writeBits(out, EOB);
+        return DC;
     }
     int32_t previous = 0;
     while (remaining != 0) {
@@ -244,15 +248,15 @@ int32_t JPGEncoder::processDU(const int16_t* DU, uint64_t nonZero, int32_t dc, c
         int32_t zeros = position - previous - 1;
         previous = position;
         for (; zeros >= 16; zeros -= 16)
-            writeBits(M16zeroes);
-        int32_t value = DU[position];
-        int32_t size = _category[size_t(CATEGORY_ZERO + value)];
+            writeBits(out, M16zeroes);
+        int32_t value = DU[GROUP_MCUS * position];
+        int32_t size = category[value];
         writeValue(acCodes[size_t(zeros * 16 + size)], value, size);
     }
     // A block whose last coefficient is non-zero needs no end-of-block code.
     if (previous != 63)
-        writeBits(EOB);
-    return DU[0];
+        writeBits(out, EOB);
+    return DC;
 }
 
 void JPGEncoder::writeScan(const platform::BitmapData& image) {
@@ -260,7 +264,8 @@ void JPGEncoder::writeScan(const platform::BitmapData& image) {
     int32_t height = image.height();
     int32_t blockColumns = (width + 7) / 8;
     int32_t groups = (blockColumns + GROUP_MCUS - 1) / GROUP_MCUS;
-    _pixels.assign(size_t(groups) * PIXELS_PER_GROUP, 0);
+    size_t stride = size_t(groups) * 8 * GROUP_MCUS;
+    _pixels.assign(8 * stride, 0);
     image.flush();
 
     _bits.begin(*_byteout);
@@ -270,14 +275,15 @@ void JPGEncoder::writeScan(const platform::BitmapData& image) {
     for (int32_t top = 0; top < height; top += 8) {
         RGB2YUV(image, top);
         for (int32_t group = 0; group < groups; ++group) {
-            forwardDCTGroup(_pixels.data() + size_t(group) * PIXELS_PER_GROUP, _fdtbl_Y.data(),
+            forwardDCTGroup(_pixels.data() + size_t(group) * 8 * GROUP_MCUS, stride, _fdtbl_Y.data(),
                             _fdtbl_UV.data(), _DU);
             int32_t mcus = std::min(GROUP_MCUS, blockColumns - group * GROUP_MCUS);
             _bits.reserve();
+            BitWriter::Burst out(_bits);
             for (int32_t m = 0; m < mcus; ++m) {
-                DCY = processDU(_DU.DU[3 * m], _DU.nonZero[3 * m], DCY, _YDC_HT, _YAC_HT);
-                DCU = processDU(_DU.DU[3 * m + 1], _DU.nonZero[3 * m + 1], DCU, _UVDC_HT, _UVAC_HT);
-                DCV = processDU(_DU.DU[3 * m + 2], _DU.nonZero[3 * m + 2], DCV, _UVDC_HT, _UVAC_HT);
+                DCY = processDU(out, _DU.DU[0] + m, _DU.nonZero[0][m], DCY, _YDC_HT, _YAC_HT);
+                DCU = processDU(out, _DU.DU[1] + m, _DU.nonZero[1][m], DCU, _UVDC_HT, _UVAC_HT);
+                DCV = processDU(out, _DU.DU[2] + m, _DU.nonZero[2][m], DCV, _UVDC_HT, _UVAC_HT);
             }
         }
     }

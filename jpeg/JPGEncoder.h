@@ -42,7 +42,9 @@ class JPGEncoder {
     void initHuffmanTbl();
     void initCategoryNumber();
 
-    void writeBits(const BitString& code) { _bits.put(uint32_t(code.val), code.len); }
+    static void writeBits(BitWriter::Burst& out, const BitString& code) {
+        out.put(uint32_t(code.val), code.len);
+    }
     void writeByte(int32_t value) { _byteout->writeByte(value); }
     void writeWord(int32_t value);
 
@@ -52,13 +54,14 @@ class JPGEncoder {
     void writeDHT();
     void writeSOS();
 
-    // Fills _pixels with the straight pixels of the block row starting at top,
-    // interleaved by MCU for forwardDCTGroup, black outside the image.
+    // Fills _pixels with the straight pixels of the eight rows starting at top,
+    // black outside the image.
     void RGB2YUV(const platform::BitmapData& image, int32_t top);
-    // Codes one block of quantised coefficients (zig-zag order) and returns the
-    // new DC predictor.
-    int32_t processDU(const int16_t* DU, uint64_t nonZero, int32_t dc, const CodeTable& dcCodes,
-                      const CodeTable& acCodes);
+    // Codes one block of quantised coefficients and returns the new DC predictor.
+    // DU[GROUP_MCUS * k] is the coefficient at zig-zag position k; bit k of
+    // nonZero tells whether it is not 0.
+    int32_t processDU(BitWriter::Burst& out, const int32_t* DU, uint64_t nonZero, int32_t dc,
+                      const CodeTable& dcCodes, const CodeTable& acCodes);
     void writeScan(const platform::BitmapData& image);
 
     std::array<int32_t, 64> _ZigZag{};
@@ -77,8 +80,8 @@ class JPGEncoder {
     std::shared_ptr<platform::ByteArray> _byteout;
     BitWriter _bits;
 
-    // Per-image working memory, reused for every block: one block row of pixels
-    // and the coefficients of one group of MCUs.
+    // Per-image working memory, reused for every block: eight rows of pixels,
+    // padded to whole groups of MCUs, and the coefficients of one group.
     std::vector<uint32_t> _pixels;
     CoefficientGroup _DU{};
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -205,27 +206,28 @@ Scan readScan(const std::vector<uint8_t>& file) {
         for (int64_t b = 0; b < blocks; ++b) {
             int32_t table = b % 3 == 0 ? 0 : 1;
             int32_t size = reader.decode(dc[table]);
-            std::string line = "DC " + std::to_string(size == 0 ? 0 : reader.value(size)) + " |";
+            std::ostringstream line;
+            line << "DC " << (size == 0 ? 0 : reader.value(size)) << " |";
             int32_t k = 1;
             while (k < 64) {
                 int32_t symbol = reader.decode(ac[table]);
                 if (symbol == 0x00) {
-                    line += " EOB";
+                    line << " EOB";
                     break;
                 }
                 if (symbol == 0xF0) {
-                    line += " ZRL";
+                    line << " ZRL";
                     k += 16;
                     continue;
                 }
                 int32_t run = symbol >> 4, bits = symbol & 15;
                 reader.value(bits);
-                line += " " + std::to_string(run) + "/" + std::to_string(bits);
+                line << ' ' << run << '/' << bits;
                 k += run + 1;
             }
             if (k > 64)
                 throw std::runtime_error("block runs past position 63");
-            scan.blocks.push_back(line);
+            scan.blocks.push_back(line.str());
         }
     } catch (const std::exception& e) {
         scan.error = e.what();
