@@ -12,9 +12,10 @@ namespace jpeg {
 // are packed most significant bit first, and every 0xFF byte of the segment is
 // followed by a stuffed 0x00 so that a decoder never mistakes it for a marker.
 //
-// Bits gather in a 64-bit accumulator and leave four bytes at a time into a
-// fixed staging buffer, which is appended to the output ByteArray in large
-// pieces. The bytes are exactly those of writing the codes one bit at a time.
+// Bits gather in a 64-bit accumulator and leave four bytes at a time, without a
+// branch, into a fixed staging buffer. Stuffing is done when the staging buffer
+// is appended to the output ByteArray in large pieces. The bytes are exactly
+// those of writing the codes one bit at a time.
 class BitWriter {
   public:
     // Bytes of codes (stuffing included) that may be written after reserve()
@@ -58,31 +59,16 @@ class BitWriter {
         void put(uint32_t bits, int32_t len) {
             m_accumulator = (m_accumulator << len) | bits;
             m_pending += len;
-            if (m_pending >= 32) {
-                m_pending -= 32;
-                emitWord(uint32_t(m_accumulator >> m_pending));
-            }
+            // Four bytes are stored every time and kept only once 32 bits wait:
+            // a branch here would be mispredicted too often to pay.
+            int32_t full = m_pending >> 5;
+            m_pending -= full << 5;
+            uint32_t bigEndian = __builtin_bswap32(uint32_t(m_accumulator >> m_pending));
+            std::memcpy(m_cursor, &bigEndian, 4);
+            m_cursor += full << 2;
         }
 
       private:
-        void emitWord(uint32_t word) {
-            // Any 0xFF byte in the word needs stuffing; most words have none and
-            // are stored in one go, big-endian.
-            uint32_t inverted = ~word;
-            if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
-                uint32_t bigEndian = __builtin_bswap32(word);
-                std::memcpy(m_cursor, &bigEndian, 4);
-                m_cursor += 4;
-                return;
-            }
-            for (int32_t shift = 24; shift >= 0; shift -= 8) {
-                uint8_t byte = uint8_t(word >> shift);
-                *m_cursor++ = byte;
-                if (byte == 0xFF)
-                    *m_cursor++ = 0x00;
-            }
-        }
-
         BitWriter& m_writer;
         uint64_t m_accumulator;
         int32_t m_pending;
@@ -90,15 +76,11 @@ class BitWriter {
     };
 
   private:
-    void emitByte(uint8_t byte) {
-        m_staging[m_used++] = byte;
-        if (byte == 0xFF)
-            m_staging[m_used++] = 0x00;
-    }
-
     void drain();
 
+    // Unstuffed bytes of the segment, and room to stuff them before appending.
     std::vector<uint8_t> m_staging;
+    std::vector<uint8_t> m_stuffed;
     size_t m_used = 0;
     uint64_t m_accumulator = 0;
     int32_t m_pending = 0;

@@ -89,24 +89,42 @@ void JPGEncoder::initHuffmanTbl() {
                                  annexK::STD_AC_CHROMINANCE_VALUES.data());
 }
 
+namespace {
+
+struct CategoryTables {
+    std::array<uint8_t, 2 * CATEGORY_ZERO + 1> category{};
+    std::array<BitString, 2 * CATEGORY_ZERO + 1> bitcode{};
+};
+
 // Size categories and additional bits of T.81 F.1.2.1.1 (Table F.1): a value of
 // category s sends s extra bits, itself when positive and the low s bits of v - 1
 // when negative.
+const CategoryTables& categoryTables() {
+    static const std::unique_ptr<const CategoryTables> tables = [] {
+        auto built = std::make_unique<CategoryTables>();
+        for (int32_t s = 1; s <= 15; ++s) {
+            int32_t lower = 1 << (s - 1);
+            int32_t upper = 1 << s;
+            for (int32_t v = lower; v < upper; ++v) {
+                built->category[size_t(CATEGORY_ZERO + v)] = uint8_t(s);
+                built->bitcode[size_t(CATEGORY_ZERO + v)] = BitString{s, v};
+            }
+            for (int32_t v = -(upper - 1); v <= -lower; ++v) {
+                built->category[size_t(CATEGORY_ZERO + v)] = uint8_t(s);
+                built->bitcode[size_t(CATEGORY_ZERO + v)] = BitString{s, upper - 1 + v};
+            }
+        }
+        return std::unique_ptr<const CategoryTables>(std::move(built));
+    }();
+    return *tables;
+}
+
+} // namespace
+
 void JPGEncoder::initCategoryNumber() {
-    _bitcode.assign(2 * CATEGORY_ZERO + 1, BitString{});
-    _category.assign(2 * CATEGORY_ZERO + 1, 0);
-    for (int32_t s = 1; s <= 15; ++s) {
-        int32_t lower = 1 << (s - 1);
-        int32_t upper = 1 << s;
-        for (int32_t v = lower; v < upper; ++v) {
-            _category[size_t(CATEGORY_ZERO + v)] = uint8_t(s);
-            _bitcode[size_t(CATEGORY_ZERO + v)] = BitString{s, v};
-        }
-        for (int32_t v = -(upper - 1); v <= -lower; ++v) {
-            _category[size_t(CATEGORY_ZERO + v)] = uint8_t(s);
-            _bitcode[size_t(CATEGORY_ZERO + v)] = BitString{s, upper - 1 + v};
-        }
-    }
+    const CategoryTables& tables = categoryTables();
+    _category = tables.category.data();
+    _bitcode = tables.bitcode.data();
 }
 
 void JPGEncoder::writeWord(int32_t value) {
@@ -219,8 +237,8 @@ void JPGEncoder::RGB2YUV(const platform::BitmapData& image, int32_t top) {
                                                             const CodeTable& acCodes) {
     const BitString& EOB = acCodes[0x00];
     const BitString& M16zeroes = acCodes[0xF0];
-    const uint8_t* category = _category.data() + CATEGORY_ZERO;
-    const BitString* bitcode = _bitcode.data() + CATEGORY_ZERO;
+    const uint8_t* category = _category + CATEGORY_ZERO;
+    const BitString* bitcode = _bitcode + CATEGORY_ZERO;
 
     // Each code and its additional bits leave in one write (at most 16 + 15 bits).
     auto writeValue = [&out, bitcode](const BitString& code, int32_t value, int32_t size) {

@@ -73,9 +73,11 @@ class JPGEncoder {
     CodeTable _UVDC_HT{};
     CodeTable _YAC_HT{};
     CodeTable _UVAC_HT{};
-    // Indexed by 32767 + v for v from -32767 to 32767; the entry of 0 is unused.
-    std::vector<BitString> _bitcode;
-    std::vector<uint8_t> _category;
+    // Size category and additional bits of every v from -32767 to 32767, at
+    // index 32767 + v (the entry of 0 is unused). The tables never change, so all
+    // encoders share one copy, built the first time an encoder is made.
+    const BitString* _bitcode = nullptr;
+    const uint8_t* _category = nullptr;
 
     std::shared_ptr<platform::ByteArray> _byteout;
     BitWriter _bits;
