@@ -2,6 +2,7 @@
 
 #include "jpeg/AnnexKTables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <immintrin.h>
@@ -14,47 +15,88 @@ namespace jpeg {
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
-typedef int32_t v4si __attribute__((vector_size(16)));
-typedef uint32_t v4su __attribute__((vector_size(16)));
-typedef int64_t v4di __attribute__((vector_size(32)));
-typedef uint64_t v4du __attribute__((vector_size(32)));
-
-static_assert(GROUP_MCUS == 4, "the kernels hold one MCU per lane of a four-lane vector");
-
-// The kernel compiled twice: for the x86-64 baseline (two SSE2 halves per
-// vector) and for AVX2 (one register per vector, and a rounding instruction for
-// floor). Neither enables fused multiply-add, which would change the results.
+// The kernel compiled three times: for the x86-64 baseline (four lanes in SSE2
+// halves), for AVX2 (four lanes) and for AVX-512 (eight lanes). None enables
+// fused multiply-add, which would change the results. The target pragmas do not
+// define the __AVX2__-style macros in C++, hence KERNEL_VECTOR_BITS.
 namespace baseline {
+typedef double vd __attribute__((vector_size(32)));
+typedef int32_t vi __attribute__((vector_size(16)));
+typedef uint32_t vu __attribute__((vector_size(16)));
+typedef int64_t vdi __attribute__((vector_size(32)));
+typedef uint64_t vdu __attribute__((vector_size(32)));
+constexpr int32_t LANES = 4;
+#define KERNEL_VECTOR_BITS 128
 #include "jpeg/ForwardDCTKernel.inl"
+#undef KERNEL_VECTOR_BITS
 } // namespace baseline
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
+typedef double vd __attribute__((vector_size(32)));
+typedef int32_t vi __attribute__((vector_size(16)));
+typedef uint32_t vu __attribute__((vector_size(16)));
+typedef int64_t vdi __attribute__((vector_size(32)));
+typedef uint64_t vdu __attribute__((vector_size(32)));
+constexpr int32_t LANES = 4;
+#define KERNEL_VECTOR_BITS 256
 #include "jpeg/ForwardDCTKernel.inl"
+#undef KERNEL_VECTOR_BITS
 } // namespace avx2
 #pragma GCC pop_options
 
-std::atomic<bool> g_wideVectorsAllowed{true};
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512vl,avx512dq")
+namespace avx512 {
+typedef double vd __attribute__((vector_size(64)));
+typedef int32_t vi __attribute__((vector_size(32)));
+typedef uint32_t vu __attribute__((vector_size(32)));
+typedef int64_t vdi __attribute__((vector_size(64)));
+typedef uint64_t vdu __attribute__((vector_size(64)));
+constexpr int32_t LANES = 8;
+#define KERNEL_VECTOR_BITS 512
+#include "jpeg/ForwardDCTKernel.inl"
+#undef KERNEL_VECTOR_BITS
+} // namespace avx512
+#pragma GCC pop_options
 
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+int32_t supportedVectorBits() {
+    static const int32_t bits = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx2"))
+            return 512;
+        return __builtin_cpu_supports("avx2") ? 256 : 128;
+    }();
+    return bits;
+}
+
+std::atomic<int32_t> g_maxVectorBits{512};
+
+int32_t vectorBits() {
+    return std::min(supportedVectorBits(), g_maxVectorBits.load(std::memory_order_relaxed));
 }
 
 } // namespace
 
+int32_t groupMCUs() {
+    return vectorBits() >= 512 ? 8 : 4;
+}
+
 void forwardDCTGroup(const uint32_t* pixels, size_t stride, const double* fdtblY, const double* fdtblUV,
                      CoefficientGroup& out) {
-    if (g_wideVectorsAllowed.load(std::memory_order_relaxed) && hasAvx2())
+    int32_t bits = vectorBits();
+    if (bits >= 512)
+        avx512::forwardDCT(pixels, stride, fdtblY, fdtblUV, out);
+    else if (bits >= 256)
         avx2::forwardDCT(pixels, stride, fdtblY, fdtblUV, out);
     else
         baseline::forwardDCT(pixels, stride, fdtblY, fdtblUV, out);
 }
 
-void setWideVectorsAllowed(bool allowed) {
-    g_wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+void setMaxVectorBits(int32_t bits) {
+    g_maxVectorBits.store(bits, std::memory_order_relaxed);
 }
 
 } // namespace jpeg

@@ -232,7 +232,7 @@ void JPGEncoder::RGB2YUV(const platform::BitmapData& image, int32_t top) {
 
 // Inlined into the scan loop so that the bit writer's state stays in registers.
 [[gnu::always_inline]] inline int32_t JPGEncoder::processDU(BitWriter::Burst& out, const int32_t* DU,
-                                                            uint64_t nonZero, int32_t dc,
+                                                            int32_t lanes, uint64_t nonZero, int32_t dc,
                                                             const CodeTable& dcCodes,
                                                             const CodeTable& acCodes) {
     const BitString& EOB = acCodes[0x00];
@@ -267,7 +267,7 @@ void JPGEncoder::RGB2YUV(const platform::BitmapData& image, int32_t top) {
         previous = position;
         for (; zeros >= 16; zeros -= 16)
             writeBits(out, M16zeroes);
-        int32_t value = DU[GROUP_MCUS * position];
+        int32_t value = DU[lanes * position];
         int32_t size = category[value];
         writeValue(acCodes[size_t(zeros * 16 + size)], value, size);
     }
@@ -281,8 +281,9 @@ void JPGEncoder::writeScan(const platform::BitmapData& image) {
     int32_t width = image.width();
     int32_t height = image.height();
     int32_t blockColumns = (width + 7) / 8;
-    int32_t groups = (blockColumns + GROUP_MCUS - 1) / GROUP_MCUS;
-    size_t stride = size_t(groups) * 8 * GROUP_MCUS;
+    int32_t lanes = groupMCUs();
+    int32_t groups = (blockColumns + lanes - 1) / lanes;
+    size_t stride = size_t(groups) * 8 * size_t(lanes);
     _pixels.assign(8 * stride, 0);
     image.flush();
 
@@ -293,15 +294,15 @@ void JPGEncoder::writeScan(const platform::BitmapData& image) {
     for (int32_t top = 0; top < height; top += 8) {
         RGB2YUV(image, top);
         for (int32_t group = 0; group < groups; ++group) {
-            forwardDCTGroup(_pixels.data() + size_t(group) * 8 * GROUP_MCUS, stride, _fdtbl_Y.data(),
+            forwardDCTGroup(_pixels.data() + size_t(group) * 8 * size_t(lanes), stride, _fdtbl_Y.data(),
                             _fdtbl_UV.data(), _DU);
-            int32_t mcus = std::min(GROUP_MCUS, blockColumns - group * GROUP_MCUS);
+            int32_t mcus = std::min(lanes, blockColumns - group * lanes);
             _bits.reserve();
             BitWriter::Burst out(_bits);
             for (int32_t m = 0; m < mcus; ++m) {
-                DCY = processDU(out, _DU.DU[0] + m, _DU.nonZero[0][m], DCY, _YDC_HT, _YAC_HT);
-                DCU = processDU(out, _DU.DU[1] + m, _DU.nonZero[1][m], DCU, _UVDC_HT, _UVAC_HT);
-                DCV = processDU(out, _DU.DU[2] + m, _DU.nonZero[2][m], DCV, _UVDC_HT, _UVAC_HT);
+                DCY = processDU(out, _DU.DU[0] + m, lanes, _DU.nonZero[0][m], DCY, _YDC_HT, _YAC_HT);
+                DCU = processDU(out, _DU.DU[1] + m, lanes, _DU.nonZero[1][m], DCU, _UVDC_HT, _UVAC_HT);
+                DCV = processDU(out, _DU.DU[2] + m, lanes, _DU.nonZero[2][m], DCV, _UVDC_HT, _UVAC_HT);
             }
         }
     }

@@ -58,9 +58,9 @@ class JPGEncoder {
     // black outside the image.
     void RGB2YUV(const platform::BitmapData& image, int32_t top);
     // Codes one block of quantised coefficients and returns the new DC predictor.
-    // DU[GROUP_MCUS * k] is the coefficient at zig-zag position k; bit k of
-    // nonZero tells whether it is not 0.
-    int32_t processDU(BitWriter::Burst& out, const int32_t* DU, uint64_t nonZero, int32_t dc,
+    // DU[lanes * k] is the coefficient at zig-zag position k; bit k of nonZero
+    // tells whether it is not 0.
+    int32_t processDU(BitWriter::Burst& out, const int32_t* DU, int32_t lanes, uint64_t nonZero, int32_t dc,
                       const CodeTable& dcCodes, const CodeTable& acCodes);
     void writeScan(const platform::BitmapData& image);
 

@@ -38,10 +38,10 @@ std::vector<Named> pictures() {
     };
 }
 
-// Restores the default vector unit when a test that turned it off ends.
-struct WideVectors {
-    explicit WideVectors(bool allowed) { jpeg::setWideVectorsAllowed(allowed); }
-    ~WideVectors() { jpeg::setWideVectorsAllowed(true); }
+// Restores the default vector width when a test that capped it ends.
+struct VectorWidth {
+    explicit VectorWidth(int32_t bits) { jpeg::setMaxVectorBits(bits); }
+    ~VectorWidth() { jpeg::setMaxVectorBits(512); }
 };
 
 } // namespace
@@ -102,12 +102,12 @@ TEST(JPGEncoderDecode, FastPathsGiveTheBytesOfThePlainEncoder) {
         {photoLike(320, 330, 1), 100}, {photoLike(131, 67, 8), 50}, {gradient(45, 99), 75},
         {noise(40, 24, 5, false), 90}, {noise(33, 9, 6), nan},      {photoLike(8, 8, 9), 3},
     };
-    for (bool wide : {true, false}) {
-        WideVectors setting(wide);
+    for (int32_t bits : {512, 256, 128}) {
+        VectorWidth setting(bits);
         for (const Case& c : cases)
             EXPECT_EQ(encode(*c.bitmap, c.quality), referenceEncode(*c.bitmap, c.quality))
                 << c.bitmap->width() << " x " << c.bitmap->height() << " at " << c.quality
-                << (wide ? " (wide vectors)" : " (baseline)");
+                << " (vectors of up to " << bits << " bits)";
     }
 }
 
