@@ -46,7 +46,7 @@ template <typename T> void take(T& into, const std::optional<T>& from) {
 
 void takeFinite(double& into, const std::optional<double>& from, double minimum) {
     if (from && std::isfinite(*from) && *from >= minimum) {
-        into = *from;
+        into = std::clamp(*from, -TextFormat::MAX_OFFSET, TextFormat::MAX_OFFSET);
     }
 }
 

@@ -42,6 +42,8 @@ struct CharFormat {
 class TextFormat {
   public:
     static constexpr double MAX_SIZE = 1000;
+    // Largest margin, indent, leading or letter spacing, in pixels either way.
+    static constexpr double MAX_OFFSET = 10000;
 
     static std::shared_ptr<TextFormat>
     create(std::optional<std::string> font = {}, std::optional<double> size = {},
@@ -86,7 +88,8 @@ class TextFormat {
     // c with every set attribute of this format written over it. Values that
     // would make text vanish or lay out nowhere are ignored: a size below 1,
     // negative margins and any NaN or infinite number. Sizes above MAX_SIZE are
-    // taken as MAX_SIZE.
+    // taken as MAX_SIZE, offsets beyond MAX_OFFSET as MAX_OFFSET, so positions
+    // stay within what cairo can draw.
     CharFormat appliedTo(CharFormat c) const;
     // Unsets every attribute in which c differs from this format.
     void intersectWith(const CharFormat& c);

@@ -242,14 +242,22 @@ Rectangle TextLayout::caretBounds(size_t i) const {
 
 void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const {
     cairo_save(cr);
+    // Only what can show is drawn: long texts cost what their visible part
+    // costs, and far-off positions never reach cairo.
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+
     if (selBegin < selEnd) {
         cairo_set_source_rgb(cr, 0.6, 0.78, 1.0);
         for (const Line& line : m_lines) {
             size_t from = std::max(selBegin, line.begin);
             size_t to = std::min(selEnd, line.end);
             if (from < to) {
-                cairo_rectangle(cr, charX(from), line.top,
-                                charX(to - 1) + m_placed[to - 1].advance - charX(from), line.height());
+                const double left = std::max(charX(from), clipLeft - 1);
+                const double right = std::min(charX(to - 1) + m_placed[to - 1].advance, clipRight + 1);
+                if (right > left) {
+                    cairo_rectangle(cr, left, line.top, right - left, line.height());
+                }
             }
         }
         cairo_fill(cr);
@@ -257,6 +265,9 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
 
     std::vector<cairo_glyph_t> glyphs;
     for (const Line& line : m_lines) {
+        if (line.top > clipBottom || line.top + line.height() < clipTop) {
+            continue;
+        }
         const double baseline = snap(line.baseline(), m_pixelGrid);
         size_t k = line.begin;
         while (k < line.end) {
@@ -269,7 +280,12 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
                 ++runEnd;
             }
             glyphs.clear();
+            const double margin = m_placed[k].face->size();
             for (size_t g = k; g < runEnd; ++g) {
+                const double x = m_placed[g].x;
+                if (x + m_placed[g].advance + margin < clipLeft || x - margin > clipRight) {
+                    continue;
+                }
                 if (m_placed[g].glyph != 0 && !isBreakingSpace(text.chars[g])) {
                     glyphs.push_back({m_placed[g].glyph, snap(m_placed[g].x, m_pixelGrid), baseline});
                 }
@@ -282,11 +298,14 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
             if (underline) {
                 const double size = m_placed[k].face->size();
                 const double thickness = std::max(1.0, std::floor(size / 14));
-                const double left = snap(m_placed[k].x, m_pixelGrid);
-                const double right = snap(m_placed[runEnd - 1].x + m_placed[runEnd - 1].advance, m_pixelGrid);
-                cairo_rectangle(cr, left, baseline + std::max(1.0, std::floor(size / 10)), right - left,
-                                thickness);
-                cairo_fill(cr);
+                const double left = std::max(snap(m_placed[k].x, m_pixelGrid), clipLeft - 1);
+                const double right = std::min(
+                    snap(m_placed[runEnd - 1].x + m_placed[runEnd - 1].advance, m_pixelGrid), clipRight + 1);
+                if (right > left) {
+                    cairo_rectangle(cr, left, baseline + std::max(1.0, std::floor(size / 10)), right - left,
+                                    thickness);
+                    cairo_fill(cr);
+                }
             }
             k = runEnd;
         }

@@ -378,3 +378,26 @@ TEST(TextField, FocusChangesRedrawTheField) {
     f.stage->setFocus(f.field);
     EXPECT_NE(f.field->contentVersion(), before);
 }
+
+TEST(TextField, ExtremeFormatValuesNeitherBreakTheDrawingNorEscapeTheBox) {
+    auto field = monoField();
+    auto extreme =
+        TextFormat::create({}, 1e9, 0x000000, {}, {}, true, {}, {}, "right", 1e300, -5, -1e300, 1e12);
+    extreme->setLetterSpacing(1e200);
+    field->setDefaultTextFormat(extreme);
+    field->setText(std::string(2000, 'W') + "\n" + std::string(10, 'x'));
+    field->setSelection(0, 2005);
+    auto stage = Stage::create();
+    stage->addChild(field);
+    stage->setFocus(field);
+    EXPECT_TRUE(std::isfinite(field->textWidth()));
+    EXPECT_TRUE(std::isfinite(field->textHeight()));
+
+    auto bmp = BitmapData::create(120, 120, true, 0);
+    cairo_t* cr = cairo_create(bmp->surface());
+    field->drawContent(cr);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    bmp->markDirty();
+    EXPECT_EQ(bmp->getPixel32(110, 110), 0u) << "nothing is drawn outside the 100 x 100 box";
+}
