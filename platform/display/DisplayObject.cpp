@@ -329,12 +329,16 @@ double DisplayObject::mouseY() const {
     return globalToLocal({owner->pointerX(), owner->pointerY()}).y;
 }
 
+Rectangle DisplayObject::globalBounds() const {
+    return transformRect(concatenatedMatrix(), localBounds(true));
+}
+
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
+    // Without shapeFlag the test is against the box the object covers on the
+    // stage, which for a rotated object is larger than the object itself.
+    if (!shapeFlag)
+        return globalBounds().contains(x, y);
     Point local = globalToLocal({x, y});
-    if (!shapeFlag) {
-        Rectangle bounds = localBounds(true);
-        return bounds.contains(local.x, local.y);
-    }
     return hitTestLocal(local.x, local.y, true);
 }
 
@@ -350,7 +354,7 @@ bool DisplayObject::hitTestLocal(double x, double y, bool shapeFlag) const {
 }
 
 bool DisplayObject::hitTestObject(const DisplayObject& other) const {
-    return getBounds(stage()).intersects(other.getBounds(other.stage()));
+    return globalBounds().intersects(other.globalBounds());
 }
 
 std::shared_ptr<DisplayObjectContainer> DisplayObject::parentShared() const {

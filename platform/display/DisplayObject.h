@@ -186,6 +186,8 @@ class DisplayObject : public EventDispatcher {
     friend class Graphics;
 
     void updateMatrixFromParts();
+    // The bounds in stage coordinates (the top of the branch off the stage).
+    Rectangle globalBounds() const;
 
     DisplayObjectContainer* m_parent = nullptr;
     Matrix m_matrix;

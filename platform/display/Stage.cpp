@@ -58,9 +58,21 @@ void Stage::setFocus(const std::shared_ptr<InteractiveObject>& value) {
         return;
     }
     m_focus = value;
-    if (previous)
-        previous->dispatchEvent(FocusEvent::create(FocusEvent::FOCUS_OUT, true, false, value));
-    // A focus-out listener may have moved the focus elsewhere; that choice stands.
+    if (m_inFocusOut) {
+        // A focus-out listener moves the focus on: its choice stands, and the object
+        // that was about to get the focus gets neither focusIn nor focusOut.
+        return;
+    }
+    if (previous) {
+        m_inFocusOut = true;
+        try {
+            previous->dispatchEvent(FocusEvent::create(FocusEvent::FOCUS_OUT, true, false, value));
+        } catch (...) {
+            m_inFocusOut = false;
+            throw;
+        }
+        m_inFocusOut = false;
+    }
     if (value && m_focus.lock() == value)
         value->dispatchEvent(FocusEvent::create(FocusEvent::FOCUS_IN, true, false, previous));
 }

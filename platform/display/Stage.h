@@ -49,6 +49,8 @@ class Stage : public DisplayObjectContainer {
 
     // The object with the keyboard focus, or null. Changing it dispatches
     // "focusOut" to the old object, then "focusIn" to the new one (both bubble).
+    // A focusOut listener that sets the focus again decides where it ends up, with
+    // no further events.
     // An object that has left the stage loses the focus silently.
     std::shared_ptr<InteractiveObject> focus() const;
     void setFocus(const std::shared_ptr<InteractiveObject>& value);
@@ -81,6 +83,9 @@ class Stage : public DisplayObjectContainer {
     int32_t m_stageHeight = HEIGHT;
     double m_frameRate = 25;
     std::weak_ptr<InteractiveObject> m_focus;
+    // Set while focusOut goes out, so a listener that moves the focus does not start
+    // a second change inside the first.
+    bool m_inFocusOut = false;
     std::string m_align;
     std::string m_scaleMode = StageScaleMode::SHOW_ALL;
     std::string m_quality = "high";

@@ -140,6 +140,14 @@ TEST(DisplayGeometry, HitTestPointUsesBoundsOrTheShapeItself) {
         EXPECT_EQ(disc->hitTestPoint(c.x, c.y, true), c.byShape) << c.x << "," << c.y;
     }
 
+    // Without shapeFlag a rotated object is hit anywhere in the box it covers on the stage.
+    auto diamond = box(10, 10);
+    diamond->setRotation(45);
+    diamond->setX(100);
+    stage->addChild(diamond);
+    EXPECT_TRUE(diamond->hitTestPoint(95, 3, false));
+    EXPECT_FALSE(diamond->hitTestPoint(95, 3, true));
+
     auto cover = box(100, 100);
     stage->addChild(cover);
     EXPECT_TRUE(disc->hitTestObject(*cover));

@@ -198,6 +198,15 @@ TEST(DisplayList, FocusChangeSendsFocusOutThenFocusIn) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"focusIn:a:null", "focusOut:a:b", "focusIn:b:a", "focusOut:b:null"}));
 
+    // A field that ends its editing on focusOut takes the focus away from everyone.
+    log.clear();
+    stage->setFocus(a);
+    a->addEventListener(FocusEvent::FOCUS_OUT,
+                        listener(stage.get(), [&stage](Event&) { stage->setFocus(nullptr); }));
+    stage->setFocus(b);
+    EXPECT_EQ(log, (std::vector<std::string>{"focusIn:a:null", "focusOut:a:b"}));
+    EXPECT_EQ(stage->focus(), nullptr);
+
     stage->setFocus(a);
     stage->removeChild(a);
     EXPECT_EQ(stage->focus(), nullptr) << "an object that left the stage has no focus";

@@ -160,8 +160,7 @@ TEST(TextLayout, FindsCharactersAndCaretPositionsUnderPoints) {
     EXPECT_EQ(layout.caretBounds(6).y, second.top);
 }
 
-TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem)
-{
+TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem) {
     // A full block fills its whole advance from the line's top to its bottom, so
     // its pixels show exactly where the layout put the character.
     CharFormat f = mono(20);
@@ -184,6 +183,7 @@ TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem)
     EXPECT_EQ(bmp.getPixel32(int(left) + 2, midY), 0xFF0000FFu);
     EXPECT_EQ(bmp.getPixel32(int(right) - 2, midY), 0xFF0000FFu);
     EXPECT_EQ(bmp.getPixel32(int(right) + 2, midY), 0u) << "nothing right of the block";
-    EXPECT_EQ(bmp.getPixel32(int(left) + 2, int(line.top + line.height()) + 2), 0u) << "nothing below the line";
+    EXPECT_EQ(bmp.getPixel32(int(left) + 2, int(line.top + line.height()) + 2), 0u)
+        << "nothing below the line";
     EXPECT_EQ(bmp.getPixel32(0, 0), 0u) << "the gutter stays empty";
 }
