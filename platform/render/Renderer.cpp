@@ -180,7 +180,6 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 void Renderer::clearCache() {
-    m_scaledBitmaps.clear();
     m_masks.clear();
     m_layers.clear();
 }
@@ -273,13 +272,10 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     assert(m_bitmapLogs.empty() && m_depth == 0);
     m_lastFrame = std::move(last);
 
-    // Forget images not used for a while, and those whose object is gone. Parts
-    // of the target left alone by renderChanges keep theirs for when they change.
-    uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
-    m_scaledBitmaps.prune(oldest);
+    // Forget images that were not used this frame, and those whose object is gone.
     for (auto* kept : {&m_masks, &m_layers}) {
         for (auto it = kept->begin(); it != kept->end();) {
-            if (it->second->lastUsed < oldest || it->second->owner.expired())
+            if (it->second->lastUsed != m_frame || it->second->owner.expired())
                 it = kept->erase(it);
             else
                 ++it;
@@ -464,9 +460,6 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
     }
     if (!m_bitmapLogs.empty())
         recordBitmaps(object);
-    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object);
-        bitmap && drawScaledDown(cr, *bitmap, device, ct))
-        return;
     if (ct.isIdentity()) {
         cairo_save(cr);
         setCairoMatrix(cr, device);
@@ -518,46 +511,6 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
     }
     colorTransformImage(image.get(), ct);
     composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
-}
-
-bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device,
-                              const ColorTransform& ct) {
-    auto data = bitmap.bitmapData();
-    if (!bitmap.smoothing() || !data || data->isDisposed() || !onlyScalesAlpha(ct))
-        return false;
-    double sx = std::hypot(device.a, device.b);
-    double sy = std::hypot(device.c, device.d);
-    // Above this scale cairo's filter is cheap enough on the picture itself.
-    constexpr double SCALED_COPY_BELOW = 0.75;
-    if (!(sx < SCALED_COPY_BELOW || sy < SCALED_COPY_BELOW))
-        return false;
-    int32_t width = int32_t(std::ceil(std::min(1.0, sx) * data->width()));
-    int32_t height = int32_t(std::ceil(std::min(1.0, sy) * data->height()));
-    cairo_surface_t* copy =
-        m_scaledBitmaps.scaledCopy(data, std::max(1, width), std::max(1, height), m_frame);
-    if (!copy)
-        return false;
-    cairo_save(cr);
-    Matrix m = device;
-    if (bitmap.pixelSnapping() == PixelSnapping::ALWAYS) {
-        m.tx = std::round(m.tx);
-        m.ty = std::round(m.ty);
-    }
-    setCairoMatrix(cr, m);
-    // The copy covers the same local rectangle as the picture, at its own pixel size.
-    cairo_scale(cr, double(data->width()) / cairo_image_surface_get_width(copy),
-                double(data->height()) / cairo_image_surface_get_height(copy));
-    cairo_set_source_surface(cr, copy, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));
-    if (ct.alphaMultiplier >= 1) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
-    }
-    cairo_restore(cr);
-    return true;
 }
 
 void Renderer::drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cairo.h>
+
+namespace platform {
+
+class Matrix;
+class Renderer;
+class Stage;
+
+// Paints the stage as the user sees it: the white stage area, then the display
+// list over it, through toSurface (stage pixels to surface pixels, a uniform
+// scale and an offset). Only the stage area is touched; the caller paints any
+// letterbox bars. renderer keeps its caches for this one target.
+void paintStage(cairo_t* cr, const Stage& stage, const Matrix& toSurface, Renderer& renderer);
+
+} // namespace platform

@@ -1,0 +1,285 @@
+#include "platform/host/WindowHost.h"
+
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/host/KeyCodes.h"
+#include "platform/host/StagePainter.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+double steadyMilliseconds() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+Modifiers modifiersFrom(Uint16 mod) {
+    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
+} // namespace
+
+WindowHost::WindowHost(std::shared_ptr<Stage> stage, Options options)
+    : m_loop(std::move(stage), steadyMilliseconds), m_options(std::move(options)),
+      m_renderer(std::make_unique<Renderer>()) {
+    if (!(m_options.scale >= 0.25 && m_options.scale <= 8)) {
+        m_options.scale = std::clamp(std::isnan(m_options.scale) ? 1.0 : m_options.scale, 0.25, 8.0);
+    }
+}
+
+WindowHost::~WindowHost() {
+    if (m_frame) {
+        cairo_surface_destroy(m_frame);
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+    if (m_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool WindowHost::open() {
+    if (m_window) {
+        return true;
+    }
+    // Touches reach us as finger events; the mouse must not pose as a finger.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Frames are drawn by cairo in memory and copied to the window; an OpenGL
+    // context behind the window surface would only add a driver (and its threads).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "brovela: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    m_videoStarted = true;
+    const auto& stage = m_loop.stage();
+    int width = std::max(1, int(std::lround(stage->stageWidth() * m_options.scale)));
+    int height = std::max(1, int(std::lround(stage->stageHeight() * m_options.scale)));
+    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+        std::fprintf(stderr, "brovela: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(m_window, 80, 120);
+    SDL_StartTextInput();
+    updateViewport();
+    return true;
+}
+
+void WindowHost::updateViewport() {
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    SDL_GetWindowSize(m_window, &pointsWide, &pointsHigh);
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    m_pixelDensity = surface && pointsWide > 0 ? double(surface->w) / pointsWide : 1.0;
+    const auto& stage = m_loop.stage();
+    m_viewport = Viewport::fit(pointsWide, pointsHigh, stage->stageWidth(), stage->stageHeight());
+}
+
+Modifiers WindowHost::modifiers() const {
+    return modifiersFrom(Uint16(SDL_GetModState()));
+}
+
+void WindowHost::pointerMoveTo(double windowX, double windowY) {
+    m_loop.input().pointerMove(m_viewport.toStage(windowX, windowY), modifiers());
+}
+
+void WindowHost::releaseIfButtonLost(uint32_t buttonState) {
+    // The release can be lost (another window grabbed the pointer, or capture is
+    // not supported); a stroke must not go on forever, so end the press here.
+    if (m_mousePressed && !(buttonState & SDL_BUTTON_LMASK)) {
+        m_mousePressed = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        m_loop.input().pointerUp(m_loop.input().position(), modifiers());
+    }
+}
+
+void WindowHost::handleEvent(const SDL_Event& event) {
+    InputDispatcher& input = m_loop.input();
+    switch (event.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateViewport();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            input.pointerLeave(modifiers());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            releaseIfButtonLost(0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_quit = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        releaseIfButtonLost(event.motion.state);
+        pointerMoveTo(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+            m_activeFinger >= 0) {
+            break;
+        }
+        m_mousePressed = true;
+        SDL_CaptureMouse(SDL_TRUE);
+        input.pointerDown(m_viewport.toStage(event.button.x, event.button.y), modifiers());
+        break;
+    case SDL_MOUSEBUTTONUP: {
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+            !m_mousePressed) {
+            break;
+        }
+        m_mousePressed = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        input.pointerUp(m_viewport.toStage(event.button.x, event.button.y), modifiers());
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (event.button.x < 0 || event.button.y < 0 || event.button.x >= width || event.button.y >= height) {
+            input.pointerLeave(modifiers());
+        }
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        bool first = event.type == SDL_FINGERDOWN && m_activeFinger < 0 && !m_mousePressed;
+        if (first) {
+            m_activeFinger = event.tfinger.fingerId;
+        }
+        if (event.tfinger.fingerId != m_activeFinger) {
+            break;
+        }
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        Point position = m_viewport.toStage(event.tfinger.x * width, event.tfinger.y * height);
+        if (event.type == SDL_FINGERDOWN) {
+            input.pointerDown(position, modifiers());
+        } else if (event.type == SDL_FINGERMOTION) {
+            input.pointerMove(position, modifiers());
+        } else {
+            m_activeFinger = -1;
+            input.pointerUp(position, modifiers());
+            // A lifted finger points at nothing.
+            input.pointerLeave(modifiers());
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const SDL_Keysym& key = event.key.keysym;
+        Modifiers mods = modifiersFrom(key.mod);
+        uint32_t keyCode = keyCodeFromSdl(key.sym);
+        uint32_t charCode = charCodeFromSdl(key.sym, mods.shift);
+        if (event.type == SDL_KEYDOWN) {
+            input.keyDown(keyCode, charCode, mods);
+        } else {
+            input.keyUp(keyCode, charCode, mods);
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        input.textInput(event.text.text);
+        break;
+    default:
+        break;
+    }
+}
+
+bool WindowHost::runFrame() {
+    if (!open()) {
+        m_quit = true;
+        return false;
+    }
+    SDL_Event event;
+    while (!m_quit && SDL_PollEvent(&event)) {
+        handleEvent(event);
+        if (MouseEvent::takeUpdateAfterEventRequest()) {
+            present();
+        }
+    }
+    if (m_quit) {
+        return false;
+    }
+    m_loop.runFrame();
+    present();
+    return !m_quit;
+}
+
+void WindowHost::present() {
+    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    if (!target || target->w <= 0 || target->h <= 0) {
+        return;
+    }
+    if (!m_frame || cairo_image_surface_get_width(m_frame) != target->w ||
+        cairo_image_surface_get_height(m_frame) != target->h) {
+        if (m_frame) {
+            cairo_surface_destroy(m_frame);
+        }
+        m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target->w, target->h);
+        updateViewport();
+    }
+    cairo_t* cr = cairo_create(m_frame);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    paintStage(cr, *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_frame);
+
+    // cairo's ARGB32 is SDL's ARGB8888 in memory on every byte order.
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_frame), target->w, target->h, 32,
+                                           cairo_image_surface_get_stride(m_frame), SDL_PIXELFORMAT_ARGB8888);
+    if (source) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurface(m_window);
+    }
+}
+
+int WindowHost::run() {
+    if (!open()) {
+        return 1;
+    }
+    double next = steadyMilliseconds();
+    while (runFrame()) {
+        if (m_options.maxFrames && m_loop.frameCount() >= *m_options.maxFrames) {
+            break;
+        }
+        double interval = m_loop.frameInterval();
+        next += interval;
+        double now = steadyMilliseconds();
+        if (next < now - interval) {
+            // Far behind (a stall, a debugger): start afresh instead of racing to catch up.
+            next = now;
+        }
+        if (next > now) {
+            SDL_Delay(Uint32(next - now));
+        }
+    }
+    return 0;
+}
+
+} // namespace platform

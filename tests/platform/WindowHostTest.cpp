@@ -1,0 +1,145 @@
+#include "platform/host/WindowHost.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+// These run on SDL's dummy video driver (set by the test runner): a real
+// window host with no screen, fed with events pushed into SDL's queue.
+namespace {
+
+struct Received {
+    std::string type;
+    Point stage;
+};
+
+class WindowHostInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stage = Stage::create();
+        target = Sprite::create();
+        target->graphics().beginFill(0x000000);
+        target->graphics().drawRect(0, 0, 100, 100);
+        stage->addChild(target);
+        for (const char* type :
+             {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP, MouseEvent::CLICK}) {
+            stage->addEventListener(type, listener(this, [this](Event& event) {
+                                        auto& e = static_cast<MouseEvent&>(event);
+                                        received.push_back({e.type(), {e.stageX(), e.stageY()}});
+                                    }));
+        }
+        WindowHost::Options options;
+        options.scale = 2;
+        host = std::make_unique<WindowHost>(stage, options);
+        ASSERT_TRUE(host->open());
+        // Let the window settle, then forget what that produced.
+        host->runFrame();
+        received.clear();
+    }
+    void TearDown() override { host.reset(); }
+
+    static void pushButton(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void pushMotion(int x, int y, Uint32 buttons, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.state = buttons;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    std::vector<std::string> types() const {
+        std::vector<std::string> out;
+        for (const auto& r : received) {
+            out.push_back(r.type);
+        }
+        return out;
+    }
+
+    std::shared_ptr<Stage> stage;
+    std::shared_ptr<Sprite> target;
+    std::unique_ptr<WindowHost> host;
+    std::vector<Received> received;
+};
+
+using Types = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(WindowHostInput, WindowPointsBecomeStagePixelsAtTheWindowScale) {
+    EXPECT_DOUBLE_EQ(host->viewport().scale, 2);
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 60);
+    pushButton(SDL_MOUSEBUTTONUP, 100, 60);
+    host->runFrame();
+    // The press reaches the point first with a move.
+    EXPECT_EQ(types(), (Types{"mouseMove", "mouseDown", "mouseUp", "click"}));
+    EXPECT_EQ(received[1].stage, Point(50, 30));
+}
+
+TEST_F(WindowHostInput, APressDraggedOutOfTheWindowKeepsItsMovesAndRelease) {
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 60);
+    pushMotion(700, 60, SDL_BUTTON_LMASK);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    pushMotion(-40, 1000, SDL_BUTTON_LMASK);
+    pushButton(SDL_MOUSEBUTTONUP, -40, 1000);
+    host->runFrame();
+    EXPECT_EQ(types(), (Types{"mouseMove", "mouseDown", "mouseMove", "mouseMove", "mouseUp"}));
+    EXPECT_EQ(received.back().stage, Point(-20, 500));
+}
+
+TEST_F(WindowHostInput, AReleaseThatNeverArrivesEndsThePressAtTheNextMove) {
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 60);
+    pushMotion(120, 60, 0); // the button is up, but its release was lost
+    host->runFrame();
+    EXPECT_EQ(types(), (Types{"mouseMove", "mouseDown", "mouseUp", "click", "mouseMove"}));
+}
+
+TEST_F(WindowHostInput, TheFirstFingerActsAsTheMouseOnce) {
+    // SDL also makes mouse events from the touch; they must not count twice.
+    pushFinger(SDL_FINGERDOWN, 7, 0.1f, 0.1f);
+    pushButton(SDL_MOUSEBUTTONDOWN, 64, 96, SDL_TOUCH_MOUSEID);
+    pushFinger(SDL_FINGERDOWN, 8, 0.5f, 0.5f); // a second finger is ignored
+    pushFinger(SDL_FINGERMOTION, 8, 0.6f, 0.6f);
+    pushFinger(SDL_FINGERUP, 8, 0.6f, 0.6f);
+    pushFinger(SDL_FINGERUP, 7, 0.1f, 0.1f);
+    pushButton(SDL_MOUSEBUTTONUP, 64, 96, SDL_TOUCH_MOUSEID);
+    host->runFrame();
+    EXPECT_EQ(types(), (Types{"mouseMove", "mouseDown", "mouseUp", "click"}));
+    EXPECT_EQ(received[1].stage, Point(32, 48));
+}
+
+TEST_F(WindowHostInput, QuittingEndsTheRun) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(host->runFrame());
+    EXPECT_EQ(host->run(), 0);
+}
