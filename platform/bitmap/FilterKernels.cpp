@@ -21,7 +21,8 @@ struct Box {
     explicit Box(double width) {
         if (!(width > 1))
             return;
-        width = std::min(width, 1024.0);
+        // The runtime's largest blur.
+        width = std::min(width, 255.0);
         double radius = (width - 1) / 2;
         whole = int32_t(std::floor(radius));
         edgeWeight = uint64_t(std::lround((radius - whole) * 256));

@@ -9,7 +9,8 @@
 namespace platform::filterKernels {
 
 // The reach in pixels of `passes` box blurs of width `box` (fractional widths
-// are allowed; a width of 1 or less does not blur).
+// are allowed; a width of 1 or less, or NaN, does not blur; widths above 255
+// blur as 255).
 int32_t blurReach(double box, int32_t passes);
 
 // Box-blurs all four channels of a premultiplied ARGB32 image surface in place,
@@ -44,8 +45,8 @@ FilterMargins glowMargins(const GlowSpec& spec);
 // A palette of one colour (0xRRGGBB) whose alpha is the looked-up value times alpha (0..1).
 std::array<uint32_t, 256> solidPalette(uint32_t rgb, double alpha);
 
-// The filters' quality clamped to the passes we make (1..3 for any useful value;
-// 0 or less makes none).
+// The filters' quality as the number of passes we make: clamped to 0..15, 0
+// making none.
 int32_t passesFor(int32_t quality);
 
 } // namespace platform::filterKernels

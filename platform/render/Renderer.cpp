@@ -5,6 +5,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/render/RenderImages.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,170 +14,11 @@
 #include <limits>
 
 namespace platform {
-namespace {
 
-// Offscreen images never grow beyond this many device pixels a side; what lies
-// further out could not be shown on any target we make.
-constexpr double DEVICE_LIMIT = 1 << 15;
-
-// Nesting deeper than this is cut off rather than overflowing the stack.
-constexpr int32_t MAX_DEPTH = 512;
-
-void setCairoMatrix(cairo_t* cr, const Matrix& m) {
-    cairo_matrix_t cm;
-    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_set_matrix(cr, &cm);
-}
-
-bool isInvertible(const Matrix& m) {
-    double det = m.a * m.d - m.b * m.c;
-    return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);
-}
-
-// Folds value into hash (splitmix64 finaliser), for fingerprints of what a step shows.
-uint64_t mixHash(uint64_t hash, uint64_t value) {
-    uint64_t z = hash ^ (value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2));
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// The colour transform of an object, its alpha included (clamped to 0..1).
-ColorTransform ownColorTransform(const DisplayObject& object) {
-    ColorTransform ct = object.colorTransform();
-    double alpha = object.alpha();
-    ct.alphaMultiplier *= std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0);
-    return ct;
-}
-
-bool onlyScalesAlpha(const ColorTransform& ct) {
-    return ct.redMultiplier == 1 && ct.greenMultiplier == 1 && ct.blueMultiplier == 1 && ct.redOffset == 0 &&
-           ct.greenOffset == 0 && ct.blueOffset == 0 && ct.alphaOffset == 0;
-}
-
-// Applies ct to every pixel of a premultiplied image.
-void colorTransformImage(cairo_surface_t* image, const ColorTransform& ct) {
-    cairo_surface_flush(image);
-    auto* data = cairo_image_surface_get_data(image);
-    int32_t w = cairo_image_surface_get_width(image);
-    int32_t h = cairo_image_surface_get_height(image);
-    int32_t stride = cairo_image_surface_get_stride(image);
-    for (int32_t y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int32_t x = 0; x < w; ++x)
-            row[x] = BitmapData::premultiply(ct.applyToArgb(BitmapData::unpremultiply(row[x])));
-    }
-    cairo_surface_mark_dirty(image);
-}
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-SurfacePtr newImage(int32_t w, int32_t h, cairo_format_t format = CAIRO_FORMAT_ARGB32) {
-    SurfacePtr image(cairo_image_surface_create(format, w, h));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
-    return image;
-}
-
-// Lays image (whose top left is at device (x, y)) onto cr with the given
-// operator and opacity, limited to the image's own rectangle so that the modes
-// that act on the destination ("alpha", "erase") leave the rest alone.
-void composite(cairo_t* cr, cairo_surface_t* image, int32_t x, int32_t y, cairo_operator_t op,
-               double opacity) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, image, x, y);
-    cairo_set_operator(cr, op);
-    if (opacity >= 1)
-        cairo_paint(cr);
-    else
-        cairo_paint_with_alpha(cr, opacity);
-    cairo_restore(cr);
-}
-
-// A cairo context on an image whose top left lies at device (x, y).
-// Drawing goes through device coordinates of the target; the image's own pixels
-// start at 0 again once the context is gone, ready to be composited.
-struct ImageContext {
-    cairo_surface_t* image;
-    cairo_t* cr;
-    ImageContext(cairo_surface_t* target, int32_t x, int32_t y) : image(target) {
-        cairo_surface_set_device_offset(image, -x, -y);
-        cr = cairo_create(image);
-    }
-    ~ImageContext() {
-        cairo_destroy(cr);
-        cairo_surface_flush(image);
-        cairo_surface_set_device_offset(image, 0, 0);
-    }
-    ImageContext(const ImageContext&) = delete;
-    ImageContext& operator=(const ImageContext&) = delete;
-};
-
-} // namespace
-
-// An image drawn once and kept (a mask, or a filtered object): the image, where
-// it lies, and what it was drawn from.
-struct Renderer::KeptImage {
-    std::weak_ptr<const DisplayObject> owner;
-    SurfacePtr image;
-    IntRect area;
-    Matrix device;
-    uint64_t version = 0;
-    double filterScale = 1;
-    // The children drawn onto the image, in order, with their versions then (masks).
-    std::vector<std::pair<const DisplayObject*, uint64_t>> children;
-    std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>> bitmaps;
-    uint64_t lastUsed = 0;
-
-    // The object may have died and another been made at its address.
-    bool ownedBy(const DisplayObject& object) const {
-        auto alive = owner.lock();
-        return alive && alive.get() == &object;
-    }
-    bool bitmapsUnchanged() const {
-        for (const auto& [bitmap, version] : bitmaps) {
-            auto b = bitmap.lock();
-            if (!b || b->version() != version)
-                return false;
-        }
-        return true;
-    }
-};
-
-namespace {
-
-std::weak_ptr<const DisplayObject> weakOf(const DisplayObject& object) {
-    try {
-        return object.sharedFromThis();
-    } catch (const std::bad_weak_ptr&) {
-        // Not shared-owned: nothing to tell a later object at this address apart by,
-        // so nothing is kept for it.
-        return {};
-    }
-}
-
-SurfacePtr copyImage(cairo_surface_t* image) {
-    int32_t w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-    SurfacePtr copy = newImage(w, h, cairo_image_surface_get_format(image));
-    if (!copy)
-        return nullptr;
-    cairo_surface_flush(image);
-    int32_t stride = cairo_image_surface_get_stride(image);
-    std::copy_n(cairo_image_surface_get_data(image), size_t(stride) * size_t(h),
-                cairo_image_surface_get_data(copy.get()));
-    cairo_surface_mark_dirty(copy.get());
-    return copy;
-}
-
-} // namespace
+using namespace renderImages;
 
 Renderer::Renderer() = default;
+
 Renderer::~Renderer() = default;
 
 void Renderer::clearCache() {
@@ -194,60 +36,6 @@ void Renderer::prepare(const DisplayObject& root, const RootOptions& options, co
     m_deviceFromStage = root.concatenatedMatrix().inverted();
     m_deviceFromStage.concat(options.matrix);
     m_targetArea = targetArea;
-}
-
-void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                             uint32_t background) {
-    IntRect target = clipRect(cr);
-    prepare(root, options, target);
-    std::vector<DrawStep> steps;
-    if (isInvertible(options.matrix)) {
-        m_steps = &steps;
-        cairo_save(cr);
-        drawComposed(cr, root, options.matrix, options.colorTransform, options.blendMode, nullptr, Matrix(),
-                     false);
-        cairo_restore(cr);
-        m_steps = nullptr;
-    }
-    bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
-                     m_lastSteps->options.matrix == options.matrix &&
-                     m_lastSteps->options.colorTransform == options.colorTransform &&
-                     m_lastSteps->options.blendMode == options.blendMode &&
-                     m_lastSteps->options.filterScale == options.filterScale && m_lastSteps->target == target;
-    std::vector<IntRect> boxes =
-        sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps) : std::vector<IntRect>{target};
-    auto last = std::make_unique<LastSteps>();
-    last->root = weakOf(root);
-    last->options = options;
-    last->target = target;
-    last->steps = std::move(steps);
-    m_lastSteps = std::move(last);
-
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    bool any = false;
-    for (const IntRect& box : boxes) {
-        IntRect inside = intersect(box, target);
-        if (inside.empty())
-            continue;
-        cairo_rectangle(cr, inside.x0, inside.y0, inside.width(), inside.height());
-        any = true;
-    }
-    if (any) {
-        // The boxes may overlap; with the winding rule their union is the clip.
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_clip(cr);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
-                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        renderWithin(cr, root, options, target);
-    } else {
-        cairo_new_path(cr);
-    }
-    cairo_restore(cr);
 }
 
 void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
@@ -328,6 +116,10 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         grow.right += m.right;
         grow.bottom += m.bottom;
     }
+    // What a filter spreads further than this around the object is cut off, so
+    // an absurd blur costs a bounded image rather than gigabytes.
+    for (int32_t* side : {&grow.left, &grow.top, &grow.right, &grow.bottom})
+        *side = std::clamp(*side, 0, MAX_FILTER_REACH);
     IntRect area = deviceRect(object, device);
     area = {area.x0 - grow.left, area.y0 - grow.top, area.x1 + grow.right, area.y1 + grow.bottom};
     // Content outside the target can still spread into it through the filters.
@@ -385,39 +177,6 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     composite(cr, image, area.x0, area.y0, cairoOperatorFor(blend),
               alphaOnly ? std::clamp(ct.alphaMultiplier, 0.0, 1.0) : 1.0);
     cairo_restore(cr);
-}
-
-cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matrix& device,
-                                         const IntRect& area, const std::optional<Rectangle>& scroll) {
-    auto& slot = m_layers[&object];
-    KeptImage* kept = slot.get();
-    if (kept && kept->ownedBy(object) && kept->device == device && kept->area == area &&
-        kept->version == object.contentVersion() && kept->filterScale == m_filterScale &&
-        kept->bitmapsUnchanged()) {
-        kept->lastUsed = m_frame;
-        noteBitmaps(kept->bitmaps);
-        return kept->image.get();
-    }
-    auto fresh = std::make_unique<KeptImage>();
-    fresh->owner = weakOf(object);
-    fresh->device = device;
-    fresh->area = area;
-    fresh->version = object.contentVersion();
-    fresh->filterScale = m_filterScale;
-    fresh->lastUsed = m_frame;
-    {
-        BitmapLogScope log(*this, fresh->bitmaps);
-        fresh->image.reset(drawToImage(object, device, area, scroll));
-    }
-    if (!fresh->image) {
-        slot.reset();
-        return nullptr;
-    }
-    for (const auto& filter : object.filterList())
-        filter->applyTo(fresh->image.get(), m_filterScale);
-    ++m_layerRepaints;
-    slot = std::move(fresh);
-    return slot->image.get();
 }
 
 cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
@@ -619,89 +378,6 @@ void Renderer::applyMask(cairo_surface_t* layer, const IntRect& area, const Disp
     cairo_surface_flush(layer);
 }
 
-cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
-                                     IntRect& imageArea) {
-    // The image covers the mask's whole extent on the target, so that it serves
-    // every object it masks. Only coverage is kept (8 bits a pixel).
-    IntRect full = intersect(deviceRect(mask, maskDevice), m_targetArea);
-    if (full.empty())
-        return nullptr;
-
-    auto& slot = m_masks[&mask];
-    KeptImage* kept = slot.get();
-    bool sameOwner = kept && kept->ownedBy(mask);
-    // An image larger than needed serves as well: beyond the mask's extent it is
-    // empty, as a fresh one would be.
-    bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
-                     kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
-    if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
-        kept->lastUsed = m_frame;
-        noteBitmaps(kept->bitmaps);
-        imageArea = kept->area;
-        return kept->image.get();
-    }
-
-    // Children added on top of an unchanged mask are drawn onto the kept image.
-    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
-    if (samePlace && container && container->contentBounds().isEmpty() && mask.filterList().empty() &&
-        kept->bitmapsUnchanged()) {
-        const auto& children = container->children();
-        bool prefix = kept->children.size() <= children.size();
-        for (size_t i = 0; prefix && i < kept->children.size(); ++i)
-            prefix = kept->children[i].first == children[i].get() &&
-                     kept->children[i].second == children[i]->contentVersion();
-        // A clipping child among the new ones masks its neighbours: draw afresh then.
-        for (size_t i = kept->children.size(); prefix && i < children.size(); ++i)
-            prefix = children[i]->clipDepth() == 0;
-        if (prefix) {
-            {
-                ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
-                BitmapLogScope log(*this, kept->bitmaps);
-                drawChildren(sub.cr, *container, kept->children.size(), children.size(), maskDevice,
-                             ColorTransform());
-            }
-            cairo_surface_flush(kept->image.get());
-            m_maskChildrenAppended += children.size() - kept->children.size();
-            for (size_t i = kept->children.size(); i < children.size(); ++i)
-                kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
-            kept->version = mask.contentVersion();
-            kept->lastUsed = m_frame;
-            noteBitmaps(kept->bitmaps);
-            imageArea = kept->area;
-            return kept->image.get();
-        }
-    }
-
-    auto fresh = std::make_unique<KeptImage>();
-    fresh->owner = weakOf(mask);
-    // A mask that grows (the steam screen gains a disc at every move) gets an
-    // image of the whole target at once, so the next discs are only added to it.
-    bool growing = kept && sameOwner && kept->device == maskDevice;
-    if (growing)
-        full = m_targetArea;
-    fresh->area = full;
-    fresh->device = maskDevice;
-    fresh->version = mask.contentVersion();
-    fresh->lastUsed = m_frame;
-    fresh->image = newImage(full.width(), full.height(), CAIRO_FORMAT_A8);
-    if (!fresh->image)
-        return nullptr;
-    {
-        ImageContext sub(fresh->image.get(), full.x0, full.y0);
-        BitmapLogScope log(*this, fresh->bitmaps);
-        // A mask shows its shape whatever its own visibility and alpha.
-        drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
-    }
-    cairo_surface_flush(fresh->image.get());
-    if (container)
-        for (const auto& child : container->children())
-            fresh->children.emplace_back(child.get(), child->contentVersion());
-    ++m_maskRepaints;
-    slot = std::move(fresh);
-    imageArea = slot->area;
-    return slot->image.get();
-}
-
 void Renderer::noteBitmaps(const BitmapLog& used) {
     for (BitmapLog* log : m_bitmapLogs)
         if (log != &used)
@@ -717,62 +393,11 @@ Renderer::BitmapLogScope::~BitmapLogScope() {
     m_renderer.m_bitmapLogs.pop_back();
 }
 
-bool Renderer::isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const {
-    if (!m_lastFrame || m_lastFrame->root.lock().get() != &root)
-        return false;
-    const LastFrame& last = *m_lastFrame;
-    if (last.version != root.contentVersion() || !(last.options.matrix == options.matrix) ||
-        !(last.options.colorTransform == options.colorTransform) ||
-        last.options.blendMode != options.blendMode || last.options.filterScale != options.filterScale ||
-        !(last.targetArea == clipRect(cr)))
-        return false;
-    for (const auto& [bitmap, version] : last.bitmaps) {
-        auto b = bitmap.lock();
-        if (!b || b->version() != version)
-            return false;
-    }
-    return true;
-}
-
 void Renderer::recordBitmaps(const DisplayObject& object) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
         if (auto data = bitmap->bitmapData())
             for (BitmapLog* log : m_bitmapLogs)
                 log->emplace_back(data, data->version());
-}
-
-void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
-                          uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
-                          BlendOperation blend, const IntRect& area) {
-    DrawStep step;
-    step.object = &object;
-    step.kind = kind;
-    step.version = version;
-    step.bitmapStamp = bitmapStamp;
-    step.device = device;
-    step.colorTransform = ct;
-    step.blend = blend;
-    step.clip = clipRect(cr);
-    step.area = intersect(area, step.clip);
-    m_steps->push_back(step);
-}
-
-uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
-    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
-        if (auto data = bitmap->bitmapData())
-            return mixHash(std::bit_cast<uint64_t>(data.get()), data->version());
-    return 0;
-}
-
-uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
-    uint64_t stamp = ownBitmapStamp(object);
-    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object))
-        for (const auto& child : container->children()) {
-            stamp = mixHash(stamp, subtreeBitmapStamp(*child));
-            if (child->mask())
-                stamp = mixHash(stamp, subtreeBitmapStamp(*child->mask()));
-        }
-    return stamp;
 }
 
 Renderer::IntRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -141,4 +143,29 @@ TEST(BitmapDataApplyFilter, WritesTheFilteredRectangleAtTheDestinationOnly) {
     EXPECT_EQ(dst->getPixel32(2, 2), 0xFFFFFFFFu);
     EXPECT_EQ(alphaAt(*dst, 4, 4), 28u) << "the centre of the 3 x 3 result";
     EXPECT_EQ(alphaAt(*dst, 3, 3), 28u);
+}
+
+TEST(BitmapFilters, OddSizesAndQualitiesGiveAClearResult) {
+    struct Case {
+        const char* name;
+        double blur;
+        int32_t quality;
+        bool blurs;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto c : {Case{"NaN", nan, 1, false}, Case{"negative", -5, 3, false}, Case{"one pixel", 1, 3, false},
+                   Case{"negative quality", 4, -2, false}, Case{"infinite", inf, 1, true},
+                   Case{"huge quality", 3, 1000000, true}}) {
+        auto bmp = dotIn(9, 0xFF000000);
+        bmp->applyFilter(*bmp, bmp->rect(), Point(0, 0), BlurFilter(c.blur, c.blur, c.quality));
+        EXPECT_EQ(alphaAt(*bmp, 4, 4) < 255, c.blurs) << c.name;
+        FilterMargins m = BlurFilter(c.blur, c.blur, c.quality).margins(1);
+        EXPECT_GE(m.left, 0) << c.name;
+        EXPECT_LE(m.left, 128 * 15) << c.name;
+    }
+    auto glow = squareIn(9, 3, 0xFF000000);
+    glow->applyFilter(*glow, glow->rect(), Point(0, 0),
+                      GlowFilter(0xFF0000, nan, nan, inf, nan, 2, false, false));
+    EXPECT_EQ(glow->getPixel32(4, 4), 0xFF000000u) << "a NaN alpha paints no glow and keeps the object";
 }

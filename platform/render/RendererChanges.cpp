@@ -1,0 +1,111 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/BitmapFilter.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/render/RenderImages.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+// Drawing only what changed: the steps of a frame are noted without drawing
+// and compared with the last frame's.
+
+namespace platform {
+
+using namespace renderImages;
+
+void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                             uint32_t background) {
+    IntRect target = clipRect(cr);
+    prepare(root, options, target);
+    std::vector<DrawStep> steps;
+    if (isInvertible(options.matrix)) {
+        m_steps = &steps;
+        cairo_save(cr);
+        drawComposed(cr, root, options.matrix, options.colorTransform, options.blendMode, nullptr, Matrix(),
+                     false);
+        cairo_restore(cr);
+        m_steps = nullptr;
+    }
+    bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
+                     m_lastSteps->options.matrix == options.matrix &&
+                     m_lastSteps->options.colorTransform == options.colorTransform &&
+                     m_lastSteps->options.blendMode == options.blendMode &&
+                     m_lastSteps->options.filterScale == options.filterScale && m_lastSteps->target == target;
+    std::vector<IntRect> boxes =
+        sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps) : std::vector<IntRect>{target};
+    auto last = std::make_unique<LastSteps>();
+    last->root = weakOf(root);
+    last->options = options;
+    last->target = target;
+    last->steps = std::move(steps);
+    m_lastSteps = std::move(last);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    bool any = false;
+    for (const IntRect& box : boxes) {
+        IntRect inside = intersect(box, target);
+        if (inside.empty())
+            continue;
+        cairo_rectangle(cr, inside.x0, inside.y0, inside.width(), inside.height());
+        any = true;
+    }
+    if (any) {
+        // The boxes may overlap; with the winding rule their union is the clip.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
+                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        renderWithin(cr, root, options, target);
+    } else {
+        cairo_new_path(cr);
+    }
+    cairo_restore(cr);
+}
+
+void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
+                          uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
+                          BlendOperation blend, const IntRect& area) {
+    DrawStep step;
+    step.object = &object;
+    step.kind = kind;
+    step.version = version;
+    step.bitmapStamp = bitmapStamp;
+    step.device = device;
+    step.colorTransform = ct;
+    step.blend = blend;
+    step.clip = clipRect(cr);
+    step.area = intersect(area, step.clip);
+    m_steps->push_back(step);
+}
+
+uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
+        if (auto data = bitmap->bitmapData())
+            return mixHash(std::bit_cast<uint64_t>(data.get()), data->version());
+    return 0;
+}
+
+uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
+    uint64_t stamp = ownBitmapStamp(object);
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object))
+        for (const auto& child : container->children()) {
+            stamp = mixHash(stamp, subtreeBitmapStamp(*child));
+            if (child->mask())
+                stamp = mixHash(stamp, subtreeBitmapStamp(*child->mask()));
+        }
+    return stamp;
+}
+
+} // namespace platform

@@ -1,0 +1,196 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/BitmapFilter.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/render/RenderImages.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+// The images the renderer keeps between frames: masks, filtered objects and
+// large pictures scaled down.
+
+namespace platform {
+
+using namespace renderImages;
+
+cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matrix& device,
+                                         const IntRect& area, const std::optional<Rectangle>& scroll) {
+    auto& slot = m_layers[&object];
+    KeptImage* kept = slot.get();
+    if (kept && kept->ownedBy(object) && kept->device == device && kept->area == area &&
+        kept->version == object.contentVersion() && kept->filterScale == m_filterScale &&
+        kept->bitmapsUnchanged()) {
+        kept->lastUsed = m_frame;
+        noteBitmaps(kept->bitmaps);
+        return kept->image.get();
+    }
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(object);
+    fresh->device = device;
+    fresh->area = area;
+    fresh->version = object.contentVersion();
+    fresh->filterScale = m_filterScale;
+    fresh->lastUsed = m_frame;
+    {
+        BitmapLogScope log(*this, fresh->bitmaps);
+        fresh->image.reset(drawToImage(object, device, area, scroll));
+    }
+    if (!fresh->image) {
+        slot.reset();
+        return nullptr;
+    }
+    for (const auto& filter : object.filterList())
+        filter->applyTo(fresh->image.get(), m_filterScale);
+    ++m_layerRepaints;
+    slot = std::move(fresh);
+    return slot->image.get();
+}
+
+cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
+                                     IntRect& imageArea) {
+    // The image covers the mask's whole extent on the target, so that it serves
+    // every object it masks. Only coverage is kept (8 bits a pixel).
+    IntRect full = intersect(deviceRect(mask, maskDevice), m_targetArea);
+    if (full.empty())
+        return nullptr;
+
+    auto& slot = m_masks[&mask];
+    KeptImage* kept = slot.get();
+    bool sameOwner = kept && kept->ownedBy(mask);
+    // An image larger than needed serves as well: beyond the mask's extent it is
+    // empty, as a fresh one would be.
+    bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
+                     kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
+    if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
+        kept->lastUsed = m_frame;
+        noteBitmaps(kept->bitmaps);
+        imageArea = kept->area;
+        return kept->image.get();
+    }
+
+    // Children added on top of an unchanged mask are drawn onto the kept image.
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    if (samePlace && container && container->contentBounds().isEmpty() && mask.filterList().empty() &&
+        kept->bitmapsUnchanged()) {
+        const auto& children = container->children();
+        bool prefix = kept->children.size() <= children.size();
+        for (size_t i = 0; prefix && i < kept->children.size(); ++i)
+            prefix = kept->children[i].first == children[i].get() &&
+                     kept->children[i].second == children[i]->contentVersion();
+        // A clipping child among the new ones masks its neighbours: draw afresh then.
+        for (size_t i = kept->children.size(); prefix && i < children.size(); ++i)
+            prefix = children[i]->clipDepth() == 0;
+        if (prefix) {
+            {
+                ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
+                BitmapLogScope log(*this, kept->bitmaps);
+                drawChildren(sub.cr, *container, kept->children.size(), children.size(), maskDevice,
+                             ColorTransform());
+            }
+            cairo_surface_flush(kept->image.get());
+            m_maskChildrenAppended += children.size() - kept->children.size();
+            for (size_t i = kept->children.size(); i < children.size(); ++i)
+                kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
+            kept->version = mask.contentVersion();
+            kept->lastUsed = m_frame;
+            noteBitmaps(kept->bitmaps);
+            imageArea = kept->area;
+            return kept->image.get();
+        }
+    }
+
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(mask);
+    // A mask that grows (the steam screen gains a disc at every move) gets an
+    // image of the whole target at once, so the next discs are only added to it.
+    bool growing = kept && sameOwner && kept->device == maskDevice;
+    if (growing)
+        full = m_targetArea;
+    fresh->area = full;
+    fresh->device = maskDevice;
+    fresh->version = mask.contentVersion();
+    fresh->lastUsed = m_frame;
+    fresh->image = newImage(full.width(), full.height(), CAIRO_FORMAT_A8);
+    if (!fresh->image)
+        return nullptr;
+    {
+        ImageContext sub(fresh->image.get(), full.x0, full.y0);
+        BitmapLogScope log(*this, fresh->bitmaps);
+        // A mask shows its shape whatever its own visibility and alpha.
+        drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
+    }
+    cairo_surface_flush(fresh->image.get());
+    if (container)
+        for (const auto& child : container->children())
+            fresh->children.emplace_back(child.get(), child->contentVersion());
+    ++m_maskRepaints;
+    slot = std::move(fresh);
+    imageArea = slot->area;
+    return slot->image.get();
+}
+
+bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device,
+                              const ColorTransform& ct) {
+    auto data = bitmap.bitmapData();
+    if (!bitmap.smoothing() || !data || data->isDisposed() || !onlyScalesAlpha(ct))
+        return false;
+    double sx = std::hypot(device.a, device.b);
+    double sy = std::hypot(device.c, device.d);
+    // Above this scale cairo's filter is cheap enough on the picture itself.
+    constexpr double SCALED_COPY_BELOW = 0.75;
+    if (!(sx < SCALED_COPY_BELOW || sy < SCALED_COPY_BELOW))
+        return false;
+    int32_t width = int32_t(std::ceil(std::min(1.0, sx) * data->width()));
+    int32_t height = int32_t(std::ceil(std::min(1.0, sy) * data->height()));
+    cairo_surface_t* copy =
+        m_scaledBitmaps.scaledCopy(data, std::max(1, width), std::max(1, height), m_frame);
+    if (!copy)
+        return false;
+    cairo_save(cr);
+    Matrix m = device;
+    if (bitmap.pixelSnapping() == PixelSnapping::ALWAYS) {
+        m.tx = std::round(m.tx);
+        m.ty = std::round(m.ty);
+    }
+    setCairoMatrix(cr, m);
+    // The copy covers the same local rectangle as the picture, at its own pixel size.
+    cairo_scale(cr, double(data->width()) / cairo_image_surface_get_width(copy),
+                double(data->height()) / cairo_image_surface_get_height(copy));
+    cairo_set_source_surface(cr, copy, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));
+    if (ct.alphaMultiplier >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+bool Renderer::isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const {
+    if (!m_lastFrame || m_lastFrame->root.lock().get() != &root)
+        return false;
+    const LastFrame& last = *m_lastFrame;
+    if (last.version != root.contentVersion() || !(last.options.matrix == options.matrix) ||
+        !(last.options.colorTransform == options.colorTransform) ||
+        last.options.blendMode != options.blendMode || last.options.filterScale != options.filterScale ||
+        !(last.targetArea == clipRect(cr)))
+        return false;
+    for (const auto& [bitmap, version] : last.bitmaps) {
+        auto b = bitmap.lock();
+        if (!b || b->version() != version)
+            return false;
+    }
+    return true;
+}
+
+} // namespace platform
