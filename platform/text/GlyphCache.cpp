@@ -62,15 +62,35 @@ const ScaledFace::Glyph& ScaledFace::glyph(char32_t c) {
     return m_glyphs.emplace(c, g).first->second;
 }
 
-ScaledFace& ScaledFace::get(cairo_font_face_t* face, double size) {
+namespace {
+
+using Cache = std::map<std::pair<cairo_font_face_t*, double>, std::shared_ptr<ScaledFace>>;
+
+Cache& cache() {
     // Each cached scaled font holds a reference on its face, so a face pointer in
-    // the key can never come back naming another face.
-    static std::map<std::pair<cairo_font_face_t*, double>, std::unique_ptr<ScaledFace>> cache;
-    auto& slot = cache[{face, size}];
-    if (!slot) {
-        slot = std::make_unique<ScaledFace>(face, size);
+    // the key can never come back naming another face while its entry lives.
+    static Cache instances;
+    return instances;
+}
+
+} // namespace
+
+size_t ScaledFace::cacheSize() {
+    return cache().size();
+}
+
+std::shared_ptr<ScaledFace> ScaledFace::get(cairo_font_face_t* face, double size) {
+    Cache& cache = ::platform::cache();
+    auto found = cache.find({face, size});
+    if (found != cache.end()) {
+        return found->second;
     }
-    return *slot;
+    if (cache.size() >= CACHE_LIMIT) {
+        std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+    }
+    auto created = std::make_shared<ScaledFace>(face, size);
+    cache.emplace(std::make_pair(face, size), created);
+    return created;
 }
 
 } // namespace platform

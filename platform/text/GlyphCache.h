@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cairo.h>
+#include <cstddef>
+#include <memory>
 #include <unordered_map>
 
 namespace platform {
@@ -26,8 +28,13 @@ class ScaledFace {
     double size() const { return m_size; }
     const Glyph& glyph(char32_t c);
 
-    // The shared instance for a face and size; it lives until the process ends.
-    static ScaledFace& get(cairo_font_face_t* face, double size);
+    // The shared instance for a face and size. The cache keeps the most recent
+    // ones; instances nobody else holds are dropped once it holds CACHE_LIMIT,
+    // so text animated through many sizes does not pile up fonts.
+    static std::shared_ptr<ScaledFace> get(cairo_font_face_t* face, double size);
+    static constexpr size_t CACHE_LIMIT = 64;
+    // How many instances the cache holds now (for tests).
+    static size_t cacheSize();
 
   private:
     cairo_scaled_font_t* m_font = nullptr;

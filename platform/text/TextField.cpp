@@ -86,6 +86,7 @@ std::shared_ptr<TextFormat> TextField::getTextFormat(int32_t beginIndex, int32_t
 void TextField::setType(const std::string& value) {
     requireOneOf(value, {TextFieldType::DYNAMIC, TextFieldType::INPUT}, "text field type");
     m_type = value;
+    setTabEnabled(value == TextFieldType::INPUT);
     invalidateContent();
 }
 

@@ -81,7 +81,8 @@ class TextField : public InteractiveObject, public TextInputTarget {
                        int32_t endIndex = -1);
     std::shared_ptr<TextFormat> getTextFormat(int32_t beginIndex = -1, int32_t endIndex = -1) const;
 
-    // A TextFieldType; anything else raises ArgumentError.
+    // A TextFieldType; anything else raises ArgumentError. Setting it also puts an
+    // input field into the Tab order and takes a dynamic one out of it.
     const std::string& type() const { return m_type; }
     void setType(const std::string& value);
     // A TextFieldAutoSize; anything else raises ArgumentError.

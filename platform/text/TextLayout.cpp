@@ -13,7 +13,7 @@ bool isBreakingSpace(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-ScaledFace& faceOf(const CharFormat& f, bool embedFonts) {
+std::shared_ptr<ScaledFace> faceOf(const CharFormat& f, bool embedFonts) {
     return ScaledFace::get(Font::resolve(f.font, f.bold, f.italic, embedFonts), f.size);
 }
 
@@ -29,15 +29,28 @@ void setColor(cairo_t* cr, uint32_t rgb) {
 
 TextLayout::TextLayout(const StyledText& text, const CharFormat& empty, const Options& options)
     : m_pixelGrid(options.pixelGrid), m_length(text.chars.size()) {
-    ScaledFace& emptyFace = faceOf(empty, options.embedFonts);
-    m_emptyAscent = emptyFace.ascent();
-    m_emptyDescent = emptyFace.descent();
+    // Keeps every face a character uses alive for as long as the layout.
+    auto use = [this](std::shared_ptr<ScaledFace> face) {
+        ScaledFace* raw = face.get();
+        if (std::find(m_faces.begin(), m_faces.end(), face) == m_faces.end()) {
+            m_faces.push_back(std::move(face));
+        }
+        return raw;
+    };
+    ScaledFace* emptyFace = use(faceOf(empty, options.embedFonts));
+    m_emptyAscent = emptyFace->ascent();
+    m_emptyDescent = emptyFace->descent();
 
     m_placed.resize(m_length);
+    const CharFormat* lastFormat = nullptr;
+    ScaledFace* face = nullptr;
     for (size_t i = 0; i < m_length; ++i) {
         const CharFormat& f = text.formats[i];
         char32_t c = text.chars[i];
-        ScaledFace* face = &faceOf(f, options.embedFonts);
+        if (!lastFormat || !(f == *lastFormat)) {
+            face = use(faceOf(f, options.embedFonts));
+            lastFormat = &f;
+        }
         Placed& p = m_placed[i];
         p.face = face;
         if (c == U'\n') {
@@ -54,11 +67,11 @@ TextLayout::TextLayout(const StyledText& text, const CharFormat& empty, const Op
         if (g.index == 0) {
             // Fonts drawn for one purpose (the pixel font) lack many characters;
             // the system face shows them rather than an empty box.
-            ScaledFace& fallback = ScaledFace::get(Font::resolve("", f.bold, f.italic, false), f.size);
-            const ScaledFace::Glyph& fg = fallback.glyph(c);
+            auto fallback = ScaledFace::get(Font::resolve("", f.bold, f.italic, false), f.size);
+            const ScaledFace::Glyph& fg = fallback->glyph(c);
             if (fg.index != 0) {
-                p.face = &fallback;
                 g = fg;
+                p.face = use(std::move(fallback));
             }
         }
         p.glyph = g.index;

@@ -80,6 +80,8 @@ class TextLayout {
                  const CharFormat& paragraph, const Options& options);
 
     std::vector<Placed> m_placed;
+    // The faces the characters use; Placed::face points into these.
+    std::vector<std::shared_ptr<ScaledFace>> m_faces;
     std::vector<Line> m_lines;
     double m_textWidth = 0;
     double m_textHeight = 0;

@@ -187,3 +187,15 @@ TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem) {
         << "nothing below the line";
     EXPECT_EQ(bmp.getPixel32(0, 0), 0u) << "the gutter stays empty";
 }
+
+TEST(TextLayout, FontsOfSizesNoLongerShownDoNotPileUp) {
+    // A text animated through hundreds of sizes keeps at most the cache's limit
+    // of faces beyond those that live layouts still use.
+    std::vector<TextLayout> alive;
+    alive.push_back(layOut("kept", mono(11)));
+    for (int step = 0; step < 500; ++step) {
+        layOut("zoom", mono(5 + step * 0.25));
+    }
+    EXPECT_LE(ScaledFace::cacheSize(), ScaledFace::CACHE_LIMIT + 1);
+    EXPECT_GT(alive.front().textWidth(), 0);
+}
