@@ -277,7 +277,9 @@ void JPGEncoder::RGB2YUV(const platform::BitmapData& image, int32_t top) {
     return DC;
 }
 
-void JPGEncoder::writeScan(const platform::BitmapData& image) {
+// Built twice: with BMI2's flag-free shifts where the processor has them.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+JPGEncoder::writeScan(const platform::BitmapData& image) {
     int32_t width = image.width();
     int32_t height = image.height();
     int32_t blockColumns = (width + 7) / 8;
