@@ -287,10 +287,26 @@ def blob(x0, y0, x1, y1, wobble):
     return " ".join(out)
 
 
-# The small start shape sits in the top-left corner; the end shape is a blob
-# so big that even its dents lie beyond the art.
+def box_path(x0, y0, x1, y1):
+    """The box as the same 8 cubic segments as blob(), from its right middle
+    clockwise through the corners, so the two morph into one another."""
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    pts = [(x1, cy), (x1, y1), (cx, y1), (x0, y1), (x0, cy), (x0, y0), (cx, y0), (x1, y0)]
+    out = [f"M {r(pts[0][0], 2)} {r(pts[0][1], 2)}"]
+    for i in range(8):
+        (ax, ay), (bx, by) = pts[i], pts[(i + 1) % 8]
+        c0 = (ax + (bx - ax) / 3, ay + (by - ay) / 3)
+        c1 = (ax + 2 * (bx - ax) / 3, ay + 2 * (by - ay) / 3)
+        out.append(f"C {r(c0[0], 2)} {r(c0[1], 2)} {r(c1[0], 2)} {r(c1[1], 2)} {r(bx, 2)} {r(by, 2)}")
+    out.append("Z")
+    return " ".join(out)
+
+
+# The small start shape is a blob in the top-left corner; the end shape is the
+# whole box, so that at the end the coloured art covers the first version
+# everywhere (an ellipse of that box would leave the art's top-left corner out).
 REVEAL = sym(id=new_id(), type="morphShape", name="reveal mask", fill="#000000",
-             start=blob(-25, -18, 7.35, 15.5, 0.08), end=blob(-24.95, -17.4, 708.05, 921.5, 0.08),
+             start=blob(-25, -18, 7.35, 15.5, 0.08), end=box_path(-24.95, -17.4, 708.05, 921.5),
              startBounds=[-25, -18, 7.35, 15.5], endBounds=[-24.95, -17.4, 708.05, 921.5])
 
 

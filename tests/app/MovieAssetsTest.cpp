@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -345,6 +346,59 @@ TEST(MovieAssets, VectorArtKeepsToTheSvgSubsetTheLoaderReads) {
             }
         }
     }
+}
+
+// Builds a path of absolute M, L, C and Z commands (what morph shapes use) in cr.
+bool tracePath(cairo_t* cr, const std::string& data) {
+    std::istringstream in(data);
+    std::string command;
+    while (in >> command) {
+        double v[6] = {};
+        const int count = command == "C" ? 6 : (command == "M" || command == "L") ? 2 : 0;
+        if (count == 0 && command != "Z")
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (!(in >> v[i]))
+                return false;
+        if (command == "M")
+            cairo_move_to(cr, v[0], v[1]);
+        else if (command == "L")
+            cairo_line_to(cr, v[0], v[1]);
+        else if (command == "C")
+            cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]);
+        else
+            cairo_close_path(cr);
+    }
+    return true;
+}
+
+// By the end of the reveal the coloured title must cover the first version
+// everywhere, corners included.
+TEST(MovieAssets, RevealMaskEndsCoveringTheWholeTitleArt) {
+    const json* mask = nullptr;
+    for (const auto& symbol : movie()["symbols"])
+        if (symbol["type"] == "morphShape")
+            mask = &symbol;
+    ASSERT_NE(mask, nullptr);
+    const json* art = nullptr;
+    for (const auto& symbol : movie()["symbols"])
+        if (symbol.value("svg", "") == "svg/title-colour.svg")
+            art = &symbol;
+    ASSERT_NE(art, nullptr);
+    const auto& b = (*art)["bounds"];
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    ASSERT_TRUE(tracePath(cr, (*mask)["end"]));
+    for (double x : {double(b[0]), (double(b[0]) + double(b[2])) / 2, double(b[2])})
+        for (double y : {double(b[1]), (double(b[1]) + double(b[3])) / 2, double(b[3])})
+            EXPECT_TRUE(cairo_in_fill(cr, x, y)) << "(" << x << ", " << y << ") is left uncovered";
+    cairo_new_path(cr);
+    ASSERT_TRUE(tracePath(cr, (*mask)["start"]));
+    EXPECT_FALSE(cairo_in_fill(cr, double(b[2]), double(b[3]))) << "the reveal starts small";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 } // namespace
