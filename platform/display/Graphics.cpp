@@ -98,6 +98,8 @@ cairo_t* scratchContext() {
 } // namespace
 
 void Graphics::changed() {
+    m_cachedBounds[0].reset();
+    m_cachedBounds[1].reset();
     if (m_owner)
         m_owner->invalidateContent();
 }
@@ -446,6 +448,13 @@ void Graphics::draw(cairo_t* cr) const {
 }
 
 Rectangle Graphics::bounds(bool includeStrokes) const {
+    std::optional<Rectangle>& cached = m_cachedBounds[includeStrokes ? 1 : 0];
+    if (!cached)
+        cached = computeBounds(includeStrokes);
+    return *cached;
+}
+
+Rectangle Graphics::computeBounds(bool includeStrokes) const {
     auto pathExtent = [](const std::vector<Segment>& segments) {
         Extent extent;
         Point current, start;
@@ -501,6 +510,22 @@ Rectangle Graphics::bounds(bool includeStrokes) const {
 }
 
 bool Graphics::hitTest(double x, double y, bool includeStrokes) const {
+    // Most points lie far from most drawings: rule them out on the bounds first,
+    // widened by the furthest a join or cap may reach beyond half a line.
+    double reach = 0;
+    if (includeStrokes) {
+        for (const FillRun& run : m_fills) {
+            for (const Stroke& stroke : run.strokes) {
+                if (stroke.style.enabled)
+                    reach = std::max(reach, std::max(stroke.style.thickness, 1.0) *
+                                                std::max(stroke.style.miterLimit, 1.5) / 2);
+            }
+        }
+    }
+    Rectangle area = bounds(false);
+    area.inflate(reach + 1, reach + 1);
+    if (!(x >= area.x && x <= area.right() && y >= area.y && y <= area.bottom()))
+        return false;
     cairo_t* cr = scratchContext();
     for (const FillRun& run : m_fills) {
         if (run.fill.kind != FillStyleData::Kind::None && run.path.size() > 1) {

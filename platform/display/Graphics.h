@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ class Graphics {
     void closeSubpath();
     void changed();
 
+    Rectangle computeBounds(bool includeStrokes) const;
     static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
     static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
     static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
@@ -159,6 +161,8 @@ class Graphics {
     bool m_runClosed = false;
     bool m_strokeStale = true;
     LineStyleData m_lineStyle;
+    // bounds(false) and bounds(true), kept until the drawing changes.
+    mutable std::optional<Rectangle> m_cachedBounds[2];
     Point m_pen;
     Point m_subpathStart;
 };
