@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace platform {
 
@@ -100,6 +101,10 @@ cairo_t* scratchContext() {
 void Graphics::changed() {
     m_cachedBounds[0].reset();
     m_cachedBounds[1].reset();
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
     if (m_owner)
         m_owner->invalidateContent();
 }
@@ -274,7 +279,20 @@ void Graphics::drawPath(const std::vector<int32_t>& commands, const std::vector<
         throw ArgumentError("drawPath: unknown winding \"" + winding + "\"");
     if (m_fillOpen)
         currentRun().winding = rule;
+    batched([&] { drawPathCommands(commands, data); });
+}
 
+void Graphics::batched(const std::function<void()>& drawing) {
+    // The owner hears of a many-segment drawing once, not once a segment.
+    ++m_batchDepth;
+    drawing();
+    if (--m_batchDepth == 0 && m_batchChanged) {
+        m_batchChanged = false;
+        changed();
+    }
+}
+
+void Graphics::drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data) {
     size_t next = 0;
     auto take = [&](size_t count) {
         if (data.size() - next < count)
@@ -322,11 +340,13 @@ void Graphics::drawPath(const std::vector<int32_t>& commands, const std::vector<
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
-    moveTo(x, y);
-    lineTo(x + width, y);
-    lineTo(x + width, y + height);
-    lineTo(x, y + height);
-    closeSubpath();
+    batched([&] {
+        moveTo(x, y);
+        lineTo(x + width, y);
+        lineTo(x + width, y + height);
+        lineTo(x, y + height);
+        closeSubpath();
+    });
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
@@ -334,15 +354,17 @@ void Graphics::drawCircle(double x, double y, double radius) {
 }
 
 void Graphics::drawEllipse(double x, double y, double width, double height) {
-    double rx = width / 2, ry = height / 2;
-    double cx = x + rx, cy = y + ry;
-    double kx = rx * QUARTER_ARC_KAPPA, ky = ry * QUARTER_ARC_KAPPA;
-    moveTo(cx + rx, cy);
-    cubicCurveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
-    cubicCurveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
-    cubicCurveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
-    cubicCurveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
-    closeSubpath();
+    batched([&] {
+        double rx = width / 2, ry = height / 2;
+        double cx = x + rx, cy = y + ry;
+        double kx = rx * QUARTER_ARC_KAPPA, ky = ry * QUARTER_ARC_KAPPA;
+        moveTo(cx + rx, cy);
+        cubicCurveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+        cubicCurveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+        cubicCurveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+        cubicCurveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+        closeSubpath();
+    });
 }
 
 void Graphics::emitPath(cairo_t* cr, const std::vector<Segment>& segments) {

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -150,6 +151,8 @@ class Graphics {
     void changed();
 
     Rectangle computeBounds(bool includeStrokes) const;
+    void drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data);
+    void batched(const std::function<void()>& drawing);
     static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
     static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
     static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
@@ -163,6 +166,8 @@ class Graphics {
     LineStyleData m_lineStyle;
     // bounds(false) and bounds(true), kept until the drawing changes.
     mutable std::optional<Rectangle> m_cachedBounds[2];
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
     Point m_pen;
     Point m_subpathStart;
 };
