@@ -22,6 +22,7 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 void Renderer::clearCache() {
+    m_scaledBitmaps.clear();
     m_masks.clear();
     m_layers.clear();
 }
@@ -60,10 +61,13 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     assert(m_bitmapLogs.empty() && m_depth == 0);
     m_lastFrame = std::move(last);
 
-    // Forget images that were not used this frame, and those whose object is gone.
+    // Forget images not used for a while, and those whose object is gone. Parts
+    // of the target left alone by renderChanges keep theirs for when they change.
+    uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
+    m_scaledBitmaps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers}) {
         for (auto it = kept->begin(); it != kept->end();) {
-            if (it->second->lastUsed != m_frame || it->second->owner.expired())
+            if (it->second->lastUsed < oldest || it->second->owner.expired())
                 it = kept->erase(it);
             else
                 ++it;
@@ -219,6 +223,9 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
     }
     if (!m_bitmapLogs.empty())
         recordBitmaps(object);
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object);
+        bitmap && drawScaledDown(cr, *bitmap, device, ct))
+        return;
     if (ct.isIdentity()) {
         cairo_save(cr);
         setCairoMatrix(cr, device);

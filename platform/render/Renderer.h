@@ -5,6 +5,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 #include "platform/render/DamageTracker.h"
+#include "platform/render/ScaledBitmapCache.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 namespace platform {
 
+class Bitmap;
 class BitmapData;
 class DisplayObject;
 class DisplayObjectContainer;
@@ -134,6 +136,9 @@ class Renderer {
                              const ColorTransform& ct);
     void drawOwnContent(cairo_t* cr, const DisplayObject& object, const Matrix& device,
                         const ColorTransform& ct);
+    // Draws a smoothed bitmap shown well below its size from a copy scaled down
+    // once; false when the plain way suits it better.
+    bool drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device, const ColorTransform& ct);
     void drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,
                       const Matrix& device, const ColorTransform& ct);
     void drawClippedRun(cairo_t* cr, const DisplayObjectContainer& container, size_t clipper, size_t end,
@@ -166,6 +171,9 @@ class Renderer {
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
     std::vector<BitmapLog*> m_bitmapLogs;
+    // Kept images unused for this many frames are dropped.
+    static constexpr uint64_t KEEP_FRAMES = 50;
+    ScaledBitmapCache m_scaledBitmaps;
     std::unique_ptr<LastFrame> m_lastFrame;
     // While renderChanges looks for what changed, the steps are noted here and nothing is drawn.
     std::vector<DrawStep>* m_steps = nullptr;

@@ -478,3 +478,36 @@ TEST(Renderer, RedrawingOnlyWhatChangedLeavesTheRestOfTheTargetAlone) {
     EXPECT_EQ(target->getPixel32(18, 18), 0xFF123456u) << "far from the change nothing is drawn";
     cairo_destroy(cr);
 }
+
+TEST(Renderer, LargePictureShownSmallIsAveragedAndFollowsPixelEdits) {
+    // A one-pixel checkerboard shown at a quarter of its size: every screen pixel
+    // covers sixteen picture pixels, half black and half white.
+    auto pixels = BitmapData::create(64, 64, false, 0xFFFFFFFF);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = (y % 2); x < 64; x += 2)
+            pixels->setPixel32(x, y, 0xFF000000);
+    auto stage = Sprite::create();
+    auto picture = Bitmap::create(pixels, PixelSnapping::AUTO, true);
+    picture->setScaleX(0.25);
+    picture->setScaleY(0.25);
+    picture->setRotation(90);
+    picture->setX(16);
+    stage->addChild(picture);
+    Renderer renderer;
+    auto frame = [&] {
+        auto bmp = BitmapData::create(16, 16, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    auto shown = frame();
+    for (auto [x, y] : {std::pair{4, 4}, std::pair{8, 11}, std::pair{12, 7}}) {
+        uint32_t p = shown->getPixel32(x, y);
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_NEAR(double(p & 0xFF), 127.5, 12) << x << "," << y;
+    }
+    pixels->fillRect(pixels->rect(), 0xFFFF0000);
+    EXPECT_EQ(frame()->getPixel32(8, 8), 0xFFFF0000u) << "the scaled copy follows the picture's pixels";
+}
