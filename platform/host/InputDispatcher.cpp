@@ -1,5 +1,7 @@
 #include "platform/host/InputDispatcher.h"
 
+#include "platform/display/SimpleButton.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
@@ -26,6 +28,13 @@ std::vector<std::shared_ptr<InteractiveObject>> chainOf(const std::shared_ptr<In
     }
     std::reverse(chain.begin(), chain.end());
     return chain;
+}
+
+bool isButton(const InteractiveObject& object) {
+    if (auto* sprite = dynamic_cast<const Sprite*>(&object)) {
+        return sprite->buttonMode() && sprite->useHandCursor();
+    }
+    return dynamic_cast<const SimpleButton*>(&object) != nullptr;
 }
 
 bool holds(const std::vector<std::shared_ptr<InteractiveObject>>& chain, const InteractiveObject* object) {
@@ -90,6 +99,7 @@ void InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& targ
         }
     }
     m_hoverTarget = hovered;
+    m_overButton = std::any_of(newChain.begin(), newChain.end(), [](const auto& o) { return isButton(*o); });
     if (previous != hovered && hovered) {
         dispatchMouse(hovered, MouseEvent::MOUSE_OVER, true, previous, modifiers);
     }

@@ -72,6 +72,10 @@ class InputDispatcher {
     void textInput(const std::string& utf8);
 
     bool isPressed() const { return m_pressed; }
+    // Whether the pointer rests on a button: a sprite with buttonMode and
+    // useHandCursor (or anything inside one), or a SimpleButton. The window shows
+    // a hand there.
+    bool overButton() const { return m_overButton; }
     const Point& position() const { return m_position; }
 
     // The object pointer events at position (stage pixels) go to: never null.
@@ -97,6 +101,7 @@ class InputDispatcher {
     std::weak_ptr<InteractiveObject> m_hoverTarget;
     // The objects that got rollOver and have not had their rollOut, outermost first.
     std::vector<std::weak_ptr<InteractiveObject>> m_rolledOver;
+    bool m_overButton = false;
     std::weak_ptr<InteractiveObject> m_lastClickTarget;
     double m_lastClickTime = 0;
 };

@@ -39,6 +39,9 @@ WindowHost::~WindowHost() {
     if (m_frame) {
         cairo_surface_destroy(m_frame);
     }
+    if (m_handCursor) {
+        SDL_FreeCursor(m_handCursor);
+    }
     if (m_window) {
         SDL_DestroyWindow(m_window);
     }
@@ -114,6 +117,10 @@ void WindowHost::handleEvent(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             updateViewport();
+            m_windowDamaged = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            m_windowDamaged = true;
             break;
         case SDL_WINDOWEVENT_LEAVE:
             input.pointerLeave(modifiers());
@@ -223,6 +230,7 @@ bool WindowHost::runFrame() {
         return false;
     }
     m_loop.runFrame();
+    updateCursor();
     present();
     return !m_quit;
 }
@@ -232,19 +240,31 @@ void WindowHost::present() {
     if (!target || target->w <= 0 || target->h <= 0) {
         return;
     }
-    if (!m_frame || cairo_image_surface_get_width(m_frame) != target->w ||
-        cairo_image_surface_get_height(m_frame) != target->h) {
+    bool fresh = !m_frame || cairo_image_surface_get_width(m_frame) != target->w ||
+                 cairo_image_surface_get_height(m_frame) != target->h;
+    if (fresh) {
         if (m_frame) {
             cairo_surface_destroy(m_frame);
         }
         m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target->w, target->h);
+        // The renderer's record of what it painted belonged to the old surface.
+        m_renderer = std::make_unique<Renderer>();
         updateViewport();
     }
     cairo_t* cr = cairo_create(m_frame);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    paintStage(cr, *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
+    if (fresh) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    // Only what changed is painted again; an unchanged frame is not even copied,
+    // unless the window lost its pixels.
+    bool changed =
+        paintStageChanges(cr, *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
     cairo_destroy(cr);
+    if (!changed && !fresh && !m_windowDamaged) {
+        return;
+    }
+    m_windowDamaged = false;
     cairo_surface_flush(m_frame);
 
     // cairo's ARGB32 is SDL's ARGB8888 in memory on every byte order.
@@ -257,6 +277,22 @@ void WindowHost::present() {
         SDL_FreeSurface(source);
         SDL_UpdateWindowSurface(m_window);
     }
+}
+
+void WindowHost::updateCursor() {
+    bool hand = m_loop.input().overButton();
+    if (hand == m_showsHand) {
+        return;
+    }
+    if (hand && !m_handCursor) {
+        m_handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    }
+    if (hand && m_handCursor) {
+        SDL_SetCursor(m_handCursor);
+    } else {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    m_showsHand = hand;
 }
 
 int WindowHost::run() {

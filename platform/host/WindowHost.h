@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+struct SDL_Cursor;
 struct SDL_Window;
 union SDL_Event;
 
@@ -53,6 +54,8 @@ class WindowHost {
     bool runFrame();
 
     FrameLoop& loop() { return m_loop; }
+    // The SDL window once open, else null.
+    SDL_Window* window() const { return m_window; }
     // Where the stage lies in the window, in window points.
     const Viewport& viewport() const { return m_viewport; }
 
@@ -62,18 +65,23 @@ class WindowHost {
     void releaseIfButtonLost(uint32_t buttonState);
     void updateViewport();
     void present();
+    void updateCursor();
     Modifiers modifiers() const;
 
     FrameLoop m_loop;
     Options m_options;
     SDL_Window* m_window = nullptr;
     bool m_videoStarted = false;
+    SDL_Cursor* m_handCursor = nullptr;
+    bool m_showsHand = false;
     bool m_quit = false;
     Viewport m_viewport;
     // Pixels per window point (above 1 on high-density screens).
     double m_pixelDensity = 1;
     // The frame is drawn here, at the window's pixel size, then copied to the window.
     cairo_surface_t* m_frame = nullptr;
+    // The window showed something else than m_frame (exposed, resized).
+    bool m_windowDamaged = true;
     std::unique_ptr<Renderer> m_renderer;
     // Press by the mouse, and the finger that acts as the mouse (-1: none).
     bool m_mousePressed = false;

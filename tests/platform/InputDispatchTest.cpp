@@ -305,3 +305,26 @@ TEST_F(InputDispatch, TypedTextAndEditingKeysReachOnlyAFocusedEditor) {
     EXPECT_EQ(editor->typed, "ñu");
     EXPECT_EQ(editor->editingKeys, (std::vector<uint32_t>{8, 37}));
 }
+
+TEST_F(InputDispatch, TheHandShowsOverButtonsAndWhatTheyHold) {
+    auto button = box("button", 0, 0, 100, 100);
+    button->addChild(box("icon", 10, 10, 20, 20));
+    button->setButtonMode(true);
+    auto noHand = box("noHand", 200, 0, 100, 100);
+    noHand->setButtonMode(true);
+    noHand->setUseHandCursor(false);
+    host.stage()->addChild(button);
+    host.stage()->addChild(noHand);
+
+    struct Case {
+        Point at;
+        bool hand;
+    } cases[] = {{{50, 50}, true}, {{15, 15}, true}, {{250, 50}, false}, {{150, 300}, false}};
+    for (const auto& c : cases) {
+        host.pointerMove(c.at.x, c.at.y);
+        EXPECT_EQ(host.loop().input().overButton(), c.hand) << c.at.x << "," << c.at.y;
+    }
+    host.pointerMove(50, 50);
+    host.pointerLeave();
+    EXPECT_FALSE(host.loop().input().overButton());
+}

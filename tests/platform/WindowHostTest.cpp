@@ -143,3 +143,40 @@ TEST_F(WindowHostInput, QuittingEndsTheRun) {
     EXPECT_FALSE(host->runFrame());
     EXPECT_EQ(host->run(), 0);
 }
+
+TEST_F(WindowHostInput, TheStageIsLetterboxedAndDrawnAtTheWindowResolution) {
+    // A wide window: the stage keeps its shape at scale 2, between black bars.
+    SDL_Window* window = host->window();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1000, 960);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&resized);
+    host->runFrame();
+    EXPECT_DOUBLE_EQ(host->viewport().scale, 2);
+    EXPECT_DOUBLE_EQ(host->viewport().offsetX, 180);
+
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 1000);
+    auto pixel = [&](int x, int y) {
+        Uint32 value = 0;
+        SDL_LockSurface(shown);
+        value = static_cast<const Uint32*>(shown->pixels)[y * shown->pitch / 4 + x];
+        SDL_UnlockSurface(shown);
+        Uint8 r, g, b;
+        SDL_GetRGB(value, shown->format, &r, &g, &b);
+        return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+    };
+    EXPECT_EQ(pixel(90, 100), 0x000000u); // the bar
+    EXPECT_EQ(pixel(181, 1), 0x000000u);  // the black 100 x 100 sprite, 200 x 200 on screen
+    EXPECT_EQ(pixel(379, 199), 0x000000u);
+    EXPECT_EQ(pixel(381, 201), 0xFFFFFFu); // the white stage beyond it
+    EXPECT_EQ(pixel(819, 959), 0xFFFFFFu);
+    EXPECT_EQ(pixel(821, 500), 0x000000u); // the other bar
+
+    // A window point in the bar maps outside the stage.
+    Point inBar = host->viewport().toStage(90, 100);
+    EXPECT_LT(inBar.x, 0);
+}
