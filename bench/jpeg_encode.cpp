@@ -10,6 +10,7 @@
 // Without an input it uses two generated pictures: a 320 x 330 snapshot of a
 // painted colouring page and a 4095 x 4095 photograph-like picture.
 
+#include "jpeg/ForwardDCT.h"
 #include "jpeg/JPGEncoder.h"
 #include "platform/bitmap/BitmapData.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,37 @@
 namespace {
 
 using platform::BitmapData;
+
+// Allocation counting for the memory figures; only while g_counting is set.
+bool g_counting = false;
+size_t g_allocations = 0;
+size_t g_allocatedBytes = 0;
+
+} // namespace
+
+// The replaced operator new takes its memory from malloc, so freeing it is right;
+// GCC cannot see that once the standard allocators are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+    if (g_counting) {
+        ++g_allocations;
+        g_allocatedBytes += size;
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
 
 std::shared_ptr<BitmapData> readPng(const char* path) {
     png_image image{};
@@ -191,6 +224,26 @@ bool benchmark(const char* name, const BitmapData& bitmap, int32_t runs) {
                 floatDct.best, floatDct.bytes, floatRatio);
     std::printf("  libjpeg-turbo integer DCT    %9.3f ms  %9zu bytes  ratio %.3f (limit 1.5)\n",
                 integerDct.best, integerDct.bytes, integerRatio);
+
+    // The narrower vector units, for processors without AVX-512 or AVX2.
+    for (int32_t bits : {256, 128}) {
+        jpeg::setMaxVectorBits(bits);
+        Timing narrow;
+        for (int32_t i = 0; i < std::max(1, runs / 2); ++i)
+            narrow.add([&] { return jpeg::JPGEncoder(100).encode(bitmap)->length(); });
+        jpeg::setMaxVectorBits(512);
+        std::printf("  JPGEncoder, %3d-bit vectors  %9.3f ms  %9zu bytes  ratio %.3f to float DCT\n", bits,
+                    narrow.best, narrow.bytes, narrow.best / floatDct.best);
+    }
+
+    // Memory: what one encode allocates, against the size of its output.
+    g_allocations = 0;
+    g_allocatedBytes = 0;
+    g_counting = true;
+    size_t length = jpeg::JPGEncoder(100).encode(bitmap)->length();
+    g_counting = false;
+    std::printf("  one encode allocates %zu blocks, %.2f MB in all, for %.2f MB of output\n", g_allocations,
+                double(g_allocatedBytes) / 1e6, double(length) / 1e6);
     return floatRatio <= 1.0 && integerRatio <= 1.5;
 }
 

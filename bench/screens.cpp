@@ -1,7 +1,10 @@
 // Time to render one frame of each screen of the real movie at scale 1 (a 320 x
 // 480 target), with one renderer kept across frames as the host keeps it; the
-// budget is 4 ms a frame (the frame lasts 40 ms at 25 fps). Then the process's
-// resident memory after every screen has been shown, against 150 MB.
+// budget is 4 ms a frame (the frame lasts 40 ms at 25 fps). Each screen is timed
+// twice: drawn whole (its first frame, or any frame of a host that repaints
+// everything) and as the host draws its following frames, redrawing only what
+// changed on a target that keeps its pixels. Then the process's resident memory
+// after every screen has been shown, against 150 MB.
 //
 // Each screen is reached the way the app reaches it, by playing the main
 // timeline and clicking its buttons, and is rendered while the playhead stands
@@ -57,6 +60,11 @@ struct App {
         renderer.render(cr, *stage, {});
         cairo_destroy(cr);
     }
+    void renderChanges() {
+        cairo_t* cr = cairo_create(target);
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        cairo_destroy(cr);
+    }
     void toMenu() {
         runTo(301);
         click(root->jugarbt);
@@ -64,19 +72,28 @@ struct App {
     }
 };
 
-// Renders the screen once per iteration; playing screens also advance a frame,
-// so the figure is what a frame of that screen costs the renderer.
-void renderScreen(benchmark::State& state, const std::function<void(App&)>& reach, bool playing) {
+// Renders the screen once per iteration, whole (changesOnly 0) or only what
+// changed since the last frame (changesOnly 1), after advancing a frame outside
+// the timing so that the intro screens move on as they do in the app. The
+// playing screens (intro, cross-fade, reveal) run a fixed number of iterations
+// so that every timed frame is one of theirs; the preloader's one frame is
+// timed standing.
+void renderScreen(benchmark::State& state, const std::function<void(App&)>& reach, bool advance = true) {
     App app;
     reach(app);
+    bool whole = state.range(0) == 0;
     app.render(); // the first frame fills the caches
+    app.renderChanges();
     for (auto _ : state) {
-        if (playing) {
+        if (advance) {
             state.PauseTiming();
             app.tick();
             state.ResumeTiming();
         }
-        app.render();
+        if (whole)
+            app.render();
+        else
+            app.renderChanges();
     }
     state.counters["frame"] = app.root->currentFrame();
 }
@@ -86,62 +103,58 @@ void BM_Preloader(benchmark::State& state) {
         state, [](App& app) { app.tick(); }, false);
 }
 void BM_LogoIntro(benchmark::State& state) {
-    renderScreen(
-        state, [](App& app) { app.runTo(150); }, false);
+    renderScreen(state, [](App& app) { app.runTo(150); });
 }
 void BM_CrossFade(benchmark::State& state) {
-    renderScreen(
-        state, [](App& app) { app.runTo(285); }, false);
+    renderScreen(state, [](App& app) { app.runTo(270); });
 }
 void BM_Title(benchmark::State& state) {
-    renderScreen(
-        state, [](App& app) { app.runTo(301); }, false);
+    renderScreen(state, [](App& app) { app.runTo(301); });
 }
 void BM_Reveal(benchmark::State& state) {
-    renderScreen(
-        state,
-        [](App& app) {
-            app.runTo(301);
-            app.click(app.root->jugarbt);
-            app.runTo(320);
-            app.root->stop();
-        },
-        false);
+    renderScreen(state, [](App& app) {
+        app.runTo(301);
+        app.click(app.root->jugarbt);
+        app.runTo(302);
+    });
 }
 void BM_Menu(benchmark::State& state) {
-    renderScreen(
-        state, [](App& app) { app.toMenu(); }, false);
+    renderScreen(state, [](App& app) { app.toMenu(); });
 }
 void BM_PaintScreen(benchmark::State& state) {
-    renderScreen(
-        state,
-        [](App& app) {
-            app.toMenu();
-            app.click(app.root->btbrovela);
-        },
-        false);
+    renderScreen(state, [](App& app) {
+        app.toMenu();
+        app.click(app.root->btbrovela);
+    });
 }
 void BM_SteamScreen(benchmark::State& state) {
-    renderScreen(
-        state,
-        [](App& app) {
-            app.toMenu();
-            app.click(app.root->btvao);
-        },
-        false);
+    renderScreen(state, [](App& app) {
+        app.toMenu();
+        app.click(app.root->btvao);
+    });
 }
 
-BENCHMARK(BM_Preloader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogoIntro)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrossFade)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Title)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reveal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Menu)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteamScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preloader)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogoIntro)
+    ->ArgName("changesOnly")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossFade)
+    ->ArgName("changesOnly")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(25)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Title)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reveal)->ArgName("changesOnly")->Arg(0)->Arg(1)->Iterations(45)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Menu)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScreen)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamScreen)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The whole run, frame by frame, each frame rendered: the average and the worst
-// frame of the intro as the app plays it.
+// The intro and the title as the app plays them, each frame drawn as the host
+// draws it: the worst frame.
 void BM_WholeIntroPlayed(benchmark::State& state) {
     for (auto _ : state) {
         App app;
@@ -149,7 +162,7 @@ void BM_WholeIntroPlayed(benchmark::State& state) {
         for (int frame = 1; frame <= 301; ++frame) {
             app.tick();
             auto start = std::chrono::steady_clock::now();
-            app.render();
+            app.renderChanges();
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             worst = std::max(worst, ms);

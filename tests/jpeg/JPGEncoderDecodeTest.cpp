@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,8 +139,16 @@ TEST(JPGEncoderDecode, RandomBitmapsMatchThePlainEncoderAndDecodeToTheirSize) {
             bitmap = noise(width, height, seed);
             break;
         }
-        std::vector<uint8_t> file = encode(*bitmap, q);
-        ASSERT_EQ(file, referenceEncode(*bitmap, q)) << width << " x " << height << " at " << q;
+        // Each vector width in turn, so that partial groups of four and of eight
+        // MCUs both meet every size.
+        int32_t bits = std::array<int32_t, 3>{512, 256, 128}[size_t(round % 3)];
+        std::vector<uint8_t> file;
+        {
+            VectorWidth setting(bits);
+            file = encode(*bitmap, q);
+        }
+        ASSERT_EQ(file, referenceEncode(*bitmap, q))
+            << width << " x " << height << " at " << q << ", " << bits;
         Decoded decoded = decodeWithLibjpeg(file);
         ASSERT_TRUE(decoded.ok) << width << " x " << height << " at " << q << ": " << decoded.error;
         EXPECT_TRUE(decoded.warnings.empty()) << width << " x " << height << " at " << q;

@@ -2,11 +2,13 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/core/Errors.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Keyboard.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/net/navigateToURL.h"
+#include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
 
 #include <gtest/gtest.h>
@@ -400,4 +402,40 @@ TEST(TextField, ExtremeFormatValuesNeitherBreakTheDrawingNorEscapeTheBox) {
     cairo_destroy(cr);
     bmp->markDirty();
     EXPECT_EQ(bmp->getPixel32(110, 110), 0u) << "nothing is drawn outside the 100 x 100 box";
+}
+
+TEST(TextField, RendersThroughTheDisplayListWithTransformAndScrollRect) {
+    // A full block 16 px high, in a field moved to (20, 10) inside a sprite whose
+    // scroll rectangle starts 8 pixels in: the block shows 8 pixels further left.
+    auto field = monoField();
+    field->setDefaultTextFormat(monoFormat(16, 0x00FF00));
+    field->setText("\u2588");
+    field->setAutoSize(TextFieldAutoSize::LEFT);
+    field->setX(20);
+    field->setY(10);
+    auto root = Sprite::create();
+    auto holder = Sprite::create();
+    root->addChild(holder);
+    holder->addChild(field);
+    const double a = field->textWidth();
+    const double midY = 10 + 2 + field->textHeight() / 2;
+
+    auto draw = [&]() {
+        auto bmp = BitmapData::create(80, 50, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        Renderer renderer;
+        renderer.render(cr, *root, Renderer::RootOptions{});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    auto plain = draw();
+    EXPECT_EQ(plain->getPixel32(int(20 + 2 + a / 2), int(midY)), 0xFF00FF00u);
+    EXPECT_EQ(plain->getPixel32(int(20 + 2 + a + 3), int(midY)), 0u);
+
+    holder->setScrollRect(Rectangle(8, 0, 40, 50));
+    auto scrolled = draw();
+    EXPECT_EQ(scrolled->getPixel32(int(12 + 2 + a / 2), int(midY)), 0xFF00FF00u);
+    EXPECT_EQ(scrolled->getPixel32(int(20 + 2 + a / 2) + 3, int(midY)), 0u);
+    EXPECT_EQ(scrolled->getPixel32(45, int(midY)), 0u) << "cut at the scroll rectangle's width";
 }

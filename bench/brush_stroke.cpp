@@ -1,0 +1,134 @@
+// A brush stroke of 2,000 moves on a 310 x 320 canvas, as the paint screen makes
+// one: the time of each move (the brush's apply plus drawing the stroke layer, as
+// the renderer does once a frame) at the start and at the end of the stroke, and
+// the time of the commit at the release. For comparison, the time the end of the
+// stroke takes when the stroke layer is drawn in full instead.
+#include "canvas/DrawingCanvas.h"
+#include "canvas/tools/BrushTool.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int MOVES = 2000;
+constexpr int RUNS = 5;
+constexpr double BUDGET_MS = 2.0;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A scribble that keeps crossing the canvas, as a child colouring in does.
+platform::Point pointerAt(int move) {
+    const double t = move * 0.05;
+    return {155 + 140 * std::sin(t * 0.9) * std::cos(t * 0.13), 160 + 150 * std::sin(t * 0.37)};
+}
+
+std::shared_ptr<platform::Sprite> strokeLayerOf(const canvas::DrawingCanvas& drawingCanvas) {
+    auto container = std::dynamic_pointer_cast<platform::Sprite>(drawingCanvas.getChildAt(0));
+    for (int32_t i = 0; i + 1 < container->numChildren(); ++i) {
+        if (std::dynamic_pointer_cast<platform::Bitmap>(container->getChildAt(i)))
+            return std::dynamic_pointer_cast<platform::Sprite>(container->getChildAt(i + 1));
+    }
+    return nullptr;
+}
+
+void send(const std::shared_ptr<platform::EventDispatcher>& target, const char* type) {
+    target->dispatchEvent(platform::MouseEvent::create(type, true, false));
+}
+
+struct StrokeTimes {
+    std::vector<double> moves;
+    double commit = 0;
+    double fullRepaintAtEnd = 0;
+};
+
+StrokeTimes runStroke() {
+    auto stage = platform::Stage::create();
+    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
+    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
+    stage->addChild(drawingCanvas);
+    auto layer = strokeLayerOf(*drawingCanvas);
+    // The stroke layer is drawn where the stage shows it, into an opaque picture.
+    auto screen = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
+
+    StrokeTimes times;
+    times.moves.reserve(MOVES);
+    platform::Point at = pointerAt(0);
+    stage->setMousePosition(at.x, at.y);
+    send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
+    for (int move = 1; move <= MOVES; ++move) {
+        at = pointerAt(move);
+        const auto start = Clock::now();
+        stage->setMousePosition(at.x, at.y);
+        send(stage, platform::MouseEvent::MOUSE_MOVE);
+        screen->draw(*layer);
+        screen->flush();
+        times.moves.push_back(millisecondsSince(start));
+    }
+
+    // The same last picture drawn from the whole path, as without the kept raster.
+    auto full = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
+    cairo_t* cr = cairo_create(full->surface());
+    const auto fullStart = Clock::now();
+    layer->platform::Sprite::drawContent(cr);
+    cairo_surface_flush(full->surface());
+    times.fullRepaintAtEnd = millisecondsSince(fullStart);
+    cairo_destroy(cr);
+
+    const auto commitStart = Clock::now();
+    send(stage, platform::MouseEvent::MOUSE_UP);
+    times.commit = millisecondsSince(commitStart);
+    return times;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double meanOf(const std::vector<double>& values, int from, int to) {
+    double sum = 0;
+    for (int i = from; i < to; ++i)
+        sum += values[i];
+    return sum / (to - from);
+}
+
+} // namespace
+
+int main() {
+    std::vector<double> first100, last100, lastMove, commits, fullRepaints;
+    for (int run = 0; run < RUNS; ++run) {
+        const StrokeTimes times = runStroke();
+        first100.push_back(meanOf(times.moves, 0, 100));
+        last100.push_back(meanOf(times.moves, MOVES - 100, MOVES));
+        lastMove.push_back(times.moves.back());
+        commits.push_back(times.commit);
+        fullRepaints.push_back(times.fullRepaintAtEnd);
+    }
+    std::printf("brush stroke, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs\n", MOVES, RUNS);
+    std::printf("  move (apply + draw stroke layer), moves 1-100:      %.3f ms\n", median(first100));
+    std::printf("  move (apply + draw stroke layer), moves 1901-2000:  %.3f ms\n", median(last100));
+    std::printf("  move 2000:                                          %.3f ms   (budget %.1f ms)\n",
+                median(lastMove), BUDGET_MS);
+    std::printf("  commit at release:                                  %.3f ms   (budget %.1f ms)\n",
+                median(commits), BUDGET_MS);
+    std::printf("  full repaint of the 2000-shape path, for reference: %.3f ms\n", median(fullRepaints));
+    const bool within = median(lastMove) < BUDGET_MS && median(commits) < BUDGET_MS;
+    std::printf("  %s\n", within ? "within budget" : "OVER BUDGET");
+    return within ? 0 : 1;
+}

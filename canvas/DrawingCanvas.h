@@ -1,0 +1,137 @@
+#pragma once
+
+#include "canvas/tools/ITool.h"
+#include "platform/display/Sprite.h"
+#include "platform/geom/Point.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Bitmap;
+class BitmapData;
+class DisplayObject;
+class MouseEvent;
+class Stage;
+} // namespace platform
+
+namespace canvas {
+
+// A painting surface: one ARGB bitmap holding everything committed so far, a stroke
+// layer on which the active tool draws the stroke in progress, a layer of canvas
+// objects, and an optional picture above (overlay) and below (underlay) the bitmap.
+// All of them live in one inner container that zoom and panning scale and move;
+// the canvas clips its view to canvasWidth x canvasHeight.
+//
+// A press on the canvas starts a stroke with the active tool; while it lasts, the
+// canvas listens on the stage for pointer moves (which feed the tool) and for the
+// release (which draws the stroke layer into the bitmap with the tool's mode as
+// blend mode). No registration keeps the canvas alive: its owner dropping it frees
+// it, also in the middle of a stroke.
+class DrawingCanvas : public platform::Sprite {
+  public:
+    static constexpr uint32_t MAX_WIDTH = 4095;
+    static constexpr uint32_t MAX_HEIGHT = 4095;
+    static constexpr uint32_t MAX_BITMAP_DIM = 5500;
+    static inline const std::string HISTORY_LENGTH_CHANGE = "historyLengthChange";
+
+    // Sizes in pixels: below 1 they become 1, above MAX_WIDTH / MAX_HEIGHT they are
+    // capped. historyLength 0 keeps the undo history off. overlay and underlay
+    // (may be null) stay owned by the caller.
+    static std::shared_ptr<DrawingCanvas> create(uint32_t width = 100, uint32_t height = 100,
+                                                 uint32_t historyLength = 0,
+                                                 std::shared_ptr<platform::DisplayObject> overlay = nullptr,
+                                                 std::shared_ptr<platform::DisplayObject> underlay = nullptr);
+    ~DrawingCanvas() override;
+
+    // Resizing keeps the committed pixels at the top left; a larger canvas gets
+    // transparent white in the new area. Zoom, view, history, stroke and objects stay.
+    uint32_t canvasWidth() const { return _canvasWidth; }
+    void setCanvasWidth(uint32_t value);
+    uint32_t canvasHeight() const { return _canvasHeight; }
+    void setCanvasHeight(uint32_t value);
+
+    double zoom() const { return _zoom; }
+    double minZoom() const { return _minZoom; }
+    // floor(MAX_BITMAP_DIM / the longer side): 17 for 310 x 320, 1 for 4095.
+    double maxZoom() const { return _maxZoom; }
+
+    // The tool the next press uses; may be null (presses then draw nothing). The
+    // caller keeps ownership. Changing it mid-stroke neither ends nor clears the stroke.
+    std::shared_ptr<ITool> activeTool() const { return _tool; }
+    void setActiveTool(std::shared_ptr<ITool> tool);
+
+    // A picture directly below the object layer / at the very bottom; replaces the
+    // previous one, null removes it.
+    void setOverlay(std::shared_ptr<platform::DisplayObject> value);
+    void setUnderlay(std::shared_ptr<platform::DisplayObject> value);
+
+    bool mouseDrag() const { return _mouseDrag; }
+    void setMouseDrag(bool value);
+
+    // While false the canvas ignores presses and releases (a stroke begun before
+    // stays open and its moves still draw) and receives no mouse events.
+    bool canvasEnabled() const { return _canvasEnabled; }
+    void setCanvasEnabled(bool value);
+
+    uint32_t historyLength() const;
+    uint32_t maxHistoryLength() const { return static_cast<uint32_t>(_maxHistoryLength); }
+    uint32_t historyPosition() const { return _historyPosition; }
+
+    // Empties the bitmap to transparent white (0x00FFFFFF). The stroke in progress stays.
+    void clearCanvas();
+    // A new bitmap of the composed canvas at 1:1 whatever the zoom and view:
+    // underlay, bitmap, stroke in progress, overlay, objects. Opaque white below
+    // unless transparent. The caller owns it.
+    std::shared_ptr<platform::BitmapData> drawing(bool transparent = false);
+    // Draws source at its own coordinates into the bitmap. Null or disposed sources
+    // are ignored.
+    void drawToCanvas(const std::shared_ptr<platform::DisplayObject>& source);
+    void drawToCanvas(const std::shared_ptr<platform::BitmapData>& source);
+
+    // Public for make_shared only; use create().
+    DrawingCanvas(uint32_t width, uint32_t height);
+
+  private:
+    void addToStageHandler(platform::Event& event);
+    void checkPropertyLimits();
+    void resizeCanvas();
+    void initHistory(int32_t length);
+    void writeToHistory();
+    void mouseHandler(platform::MouseEvent& event);
+    void dragEventUpdater(platform::MouseEvent& event);
+    void draw(platform::MouseEvent* event);
+    void drawOnMove(platform::MouseEvent& event) { draw(&event); }
+    void commitStroke();
+    void commitLayer(const std::optional<std::string>& mode);
+    void stopListeningForMoves();
+    platform::Point pointerPosition() const;
+
+    std::shared_ptr<platform::Sprite> drawing_layer;
+    std::shared_ptr<platform::Sprite> object_layer;
+    std::shared_ptr<platform::Sprite> container;
+    std::shared_ptr<platform::Bitmap> canvas;
+    std::shared_ptr<platform::DisplayObject> overlay_do;
+    std::shared_ptr<platform::DisplayObject> underlay_do;
+    std::shared_ptr<platform::BitmapData> _bmp;
+    bool _canvasEnabled = true;
+    bool _mouseDrag = false;
+    std::shared_ptr<ITool> _tool;
+    std::optional<platform::Point> _prevPoint;
+    uint32_t _canvasWidth = 0;
+    uint32_t _canvasHeight = 0;
+    double _zoom = 1.0;
+    uint32_t _minZoom = 1;
+    uint32_t _maxZoom = 0;
+    std::optional<std::vector<std::shared_ptr<platform::BitmapData>>> _history;
+    int32_t _maxHistoryLength = 0;
+    uint32_t _historyPosition = 0;
+    bool _shiftKeyWasDown = false;
+    // The stage the stroke listeners were registered on, so that they are removed
+    // from it even if the canvas left the stage during the stroke.
+    std::weak_ptr<platform::Stage> _strokeStage;
+};
+
+} // namespace canvas
