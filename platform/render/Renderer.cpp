@@ -25,6 +25,7 @@ void Renderer::clearCache() {
     m_scaledBitmaps.clear();
     m_masks.clear();
     m_layers.clear();
+    m_runs.clear();
 }
 
 void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions& options) {
@@ -65,7 +66,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     // of the target left alone by renderChanges keep theirs for when they change.
     uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
     m_scaledBitmaps.prune(oldest);
-    for (auto* kept : {&m_masks, &m_layers}) {
+    for (auto* kept : {&m_masks, &m_layers, &m_runs}) {
         for (auto it = kept->begin(); it != kept->end();) {
             if (it->second->lastUsed < oldest || it->second->owner.expired())
                 it = kept->erase(it);
@@ -337,16 +338,28 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
                    BlendOperation::Normal, area);
         return;
     }
-    area = intersect(area, clipRect(cr));
-    if (area.empty())
+    // The image does not depend on the current clip, so a kept one serves any.
+    area = intersect(area, m_targetArea);
+    if (area.empty() || intersect(area, clipRect(cr)).empty())
         return;
-    SurfacePtr image = newImage(area.width(), area.height());
+    // What lies under the clip is kept while it stays the same (the steam
+    // screen's clear view, the title art under the growing reveal); only the
+    // mask is applied afresh to a copy.
+    uint64_t version = 0;
+    for (size_t i = clipper + 1; i < end; ++i) {
+        version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
+        version = mixHash(version, children[i]->contentVersion());
+    }
+    for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier,
+                     ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset})
+        version = mixHash(version, std::bit_cast<uint64_t>(v));
+    cairo_surface_t* content =
+        runImage(*children[clipper], container, clipper + 1, end, device, ct, area, version);
+    if (!content)
+        return;
+    SurfacePtr image = copyImage(content);
     if (!image)
         return;
-    {
-        ImageContext sub(image.get(), area.x0, area.y0);
-        drawChildren(sub.cr, container, clipper + 1, end, device, ct);
-    }
     const DisplayObject& mask = *children[clipper];
     Matrix maskDevice = mask.localToParentMatrix();
     maskDevice.concat(device);

@@ -85,6 +85,8 @@ class Renderer {
     uint64_t maskChildrenAppended() const { return m_maskChildrenAppended; }
     // How many times a filtered object was drawn and filtered afresh.
     uint64_t layerRepaints() const { return m_layerRepaints; }
+    // How many times what lies under a clipping item was drawn afresh.
+    uint64_t runRepaints() const { return m_runRepaints; }
 
   private:
     using IntRect = PixelBox;
@@ -151,6 +153,11 @@ class Renderer {
     // place and the bitmaps it shows stay the same. Owned by the renderer.
     cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
                                    const std::optional<Rectangle>& scroll);
+    // The items begin..end of container drawn into an image of area, kept while
+    // version (their identities, versions and colour), place and bitmaps stay.
+    cairo_surface_t* runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
+                              size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
+                              const IntRect& area, uint64_t version);
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.
@@ -170,6 +177,8 @@ class Renderer {
     IntRect m_targetArea;
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
+    // What lies under each clipping item, before the clip applies.
+    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_runs;
     std::vector<BitmapLog*> m_bitmapLogs;
     // Kept images unused for this many frames are dropped.
     static constexpr uint64_t KEEP_FRAMES = 50;
@@ -182,6 +191,7 @@ class Renderer {
     uint64_t m_maskRepaints = 0;
     uint64_t m_maskChildrenAppended = 0;
     uint64_t m_layerRepaints = 0;
+    uint64_t m_runRepaints = 0;
     int32_t m_depth = 0;
 };
 

@@ -176,6 +176,38 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     return true;
 }
 
+cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
+                                    size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
+                                    const IntRect& area, uint64_t version) {
+    auto& slot = m_runs[&clipper];
+    KeptImage* kept = slot.get();
+    if (kept && kept->ownedBy(clipper) && kept->device == device && kept->area == area &&
+        kept->version == version && kept->bitmapsUnchanged()) {
+        kept->lastUsed = m_frame;
+        noteBitmaps(kept->bitmaps);
+        return kept->image.get();
+    }
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(clipper);
+    fresh->device = device;
+    fresh->area = area;
+    fresh->version = version;
+    fresh->lastUsed = m_frame;
+    fresh->image = newImage(area.width(), area.height());
+    if (!fresh->image) {
+        slot.reset();
+        return nullptr;
+    }
+    {
+        ImageContext sub(fresh->image.get(), area.x0, area.y0);
+        BitmapLogScope log(*this, fresh->bitmaps);
+        drawChildren(sub.cr, container, begin, end, device, ct);
+    }
+    ++m_runRepaints;
+    slot = std::move(fresh);
+    return slot->image.get();
+}
+
 bool Renderer::isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOptions& options) const {
     if (!m_lastFrame || m_lastFrame->root.lock().get() != &root)
         return false;

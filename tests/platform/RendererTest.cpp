@@ -299,6 +299,15 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     EXPECT_TRUE(samePixels(*moved, *frame(fresh)));
     EXPECT_EQ(kept.maskRepaints(), repaints + 1);
 
+    // What lies under the mask is drawn once while it stays the same.
+    EXPECT_EQ(kept.runRepaints(), 1u);
+    view->graphics().beginFill(0x00FF00);
+    view->graphics().drawRect(0, 0, 40, 40);
+    auto recoloured = frame(kept);
+    Renderer another;
+    EXPECT_TRUE(samePixels(*recoloured, *frame(another)));
+    EXPECT_EQ(kept.runRepaints(), 2u);
+
     // Emptying the mask hides the view again.
     while (wiper->numChildren() > 0)
         wiper->removeChildAt(wiper->numChildren() - 1);
