@@ -407,26 +407,4 @@ bool DisplayObject::hitTestContent(double, double, bool) const {
     return false;
 }
 
-// Transform: a view that reads and writes its object.
-
-Matrix Transform::matrix() const {
-    return m_object->matrix();
-}
-
-void Transform::setMatrix(const Matrix& value) {
-    m_object->setMatrix(value);
-}
-
-ColorTransform Transform::colorTransform() const {
-    return m_object->colorTransform();
-}
-
-void Transform::setColorTransform(const ColorTransform& value) {
-    m_object->setColorTransform(value);
-}
-
-Matrix Transform::concatenatedMatrix() const {
-    return m_object->concatenatedMatrix();
-}
-
 } // namespace platform
