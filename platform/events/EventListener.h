@@ -21,7 +21,8 @@ namespace platform {
 //   of another class reaching it raises ArgumentError (a type coercion failure).
 // - A free function: listener(&function), identified by the function's address.
 // - Anything callable: listener(key, callable), identified by the key, an address
-//   the caller chooses (e.g. the object the lambda belongs to, or a static).
+//   the caller chooses (e.g. the object the lambda belongs to, or a static). A
+//   callable taking a subclass names it: listener<MouseEvent>(key, callable).
 //
 // When the object is shared-owned (it derives from std::enable_shared_from_this
 // and already lives in a shared_ptr), the listener remembers it weakly: a
@@ -136,6 +137,16 @@ template <class F>
 requires std::is_invocable_v<F, Event&> EventListener listener(const void* key, F function) {
     return EventListener(key, [function = std::move(function)](const std::shared_ptr<Event>& event) mutable {
         function(*event);
+    });
+}
+
+// A keyed callable that takes a subclass of Event: listener<MouseEvent>(key, f).
+// An event of another class reaching it raises ArgumentError.
+template <class E, class F>
+requires std::is_base_of_v<Event, E> &&(!std::is_same_v<E, Event>)&&std::is_invocable_v<F, E&> EventListener
+    listener(const void* key, F function) {
+    return EventListener(key, [function = std::move(function)](const std::shared_ptr<Event>& event) mutable {
+        function(*EventListener::cast<E>(event));
     });
 }
 

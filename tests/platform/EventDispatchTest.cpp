@@ -195,5 +195,16 @@ TEST(EventDispatch, TypedListenerGetsItsClassAndRejectsAnotherOne) {
     dispatcher->dispatchEvent(MouseEvent::create(MouseEvent::CLICK));
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"r:mouse:click"}));
     EXPECT_THROW(dispatcher->dispatchEvent(Event::create(MouseEvent::CLICK)), ArgumentError);
+
+    double shiftSeen = 0;
+    auto typedLambda = listener<MouseEvent>(&shiftSeen, [&](MouseEvent& e) { shiftSeen = e.shiftKey(); });
+    dispatcher->addEventListener(MouseEvent::MOUSE_UP, typedLambda);
+    dispatcher->addEventListener(MouseEvent::MOUSE_UP, typedLambda);
+    dispatcher->dispatchEvent(
+        MouseEvent::create(MouseEvent::MOUSE_UP, true, false, 0, 0, nullptr, false, false, true));
+    EXPECT_EQ(shiftSeen, 1);
+    dispatcher->removeEventListener(MouseEvent::MOUSE_UP,
+                                    listener<MouseEvent>(&shiftSeen, [](MouseEvent&) {}));
+    EXPECT_FALSE(dispatcher->hasEventListener(MouseEvent::MOUSE_UP)) << "the key is the identity";
     EXPECT_THROW(dispatcher->dispatchEvent(nullptr), ArgumentError);
 }
