@@ -33,9 +33,14 @@ class DisplayObjectContainer;
 // following siblings placed at depths up to it; objects serving as masks are not
 // drawn either.
 //
-// Masks are kept as images between frames: one whose subtree has not changed is
-// not drawn again, and one that only gained children on top has just those drawn
-// onto its image, which gives the very pixels a full repaint would.
+// Work that does not change is not redone. Kept between frames, each while
+// what it was drawn from stays the same: mask images (a mask that only gained
+// children on top has just those drawn onto its image), filtered images, what
+// lies under a clipping item, and copies of large pictures scaled down once.
+// Each stands for a step the renderer always takes the same way, kept or not,
+// so a kept one gives the very pixels a fresh one would. "The same" is told by
+// DisplayObject::contentVersion and BitmapData::version: a display object whose
+// drawContent shows something new must change its version.
 //
 // A renderer keeps those images for one target; give each target its own.
 class Renderer {
