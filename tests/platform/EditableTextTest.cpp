@@ -1,4 +1,5 @@
 #include "platform/text/EditableText.h"
+#include "platform/text/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,58 @@ TEST(EditableText, FormatsApplyToRangesAndReadBackUnsetWhereTheyDiffer) {
     t.setTextFormat(*TextFormat::create({}, {}, 0x00FF00), 50, 60); // beyond the text: nothing
     EXPECT_EQ(t.getTextFormat(8, 9)->color(), 0x111111u);
     EXPECT_EQ(t.getTextFormat(0, 0)->font(), "Base") << "an empty range reads the default format";
+}
+
+TEST(EditableText, RandomEditsKeepTheSelectionInsideTheText) {
+    EditableText t;
+    t.setMaxChars(40);
+    t.setRestrict("^z");
+    TextLayout::Options options;
+    options.boxWidth = 60;
+    options.wordWrap = true;
+    uint32_t seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int step = 0; step < 5000; ++step) {
+        TextLayout layout(t.styled(), t.defaultFormat(), options);
+        const bool extend = next() % 2;
+        switch (next() % 10) {
+        case 0:
+            t.typeText(U"ab z\n", true);
+            break;
+        case 1:
+            t.typeText(U"ñ", false);
+            break;
+        case 2:
+            t.deleteBackward();
+            break;
+        case 3:
+            t.deleteForward();
+            break;
+        case 4:
+            t.moveLeft(extend);
+            break;
+        case 5:
+            t.moveRight(extend);
+            break;
+        case 6:
+            t.moveLine(layout, next() % 2 ? 1 : -1, extend);
+            break;
+        case 7:
+            t.moveToLineEnd(layout, extend);
+            break;
+        case 8:
+            t.setSelection(int32_t(next() % 60) - 10, int32_t(next() % 60) - 10);
+            break;
+        case 9:
+            t.setText(std::string(next() % 50, 'q'));
+            break;
+        }
+        ASSERT_LE(t.selectionEndIndex(), t.length());
+        ASSERT_LE(t.selectionBeginIndex(), t.selectionEndIndex());
+        ASSERT_EQ(t.styled().formats.size(), t.length());
+        ASSERT_EQ(t.text().find('z'), std::string::npos);
+    }
 }

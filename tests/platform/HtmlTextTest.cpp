@@ -95,3 +95,31 @@ TEST(HtmlText, BadAttributeValuesLeaveTheLookAsItWas) {
     EXPECT_EQ(t.formats[1].size, 12) << "a relative size below 1 is ignored";
     EXPECT_EQ(t.formats[3].align, "left");
 }
+
+TEST(HtmlText, ArbitraryInputNeverBreaksTheReader) {
+    // Fragments of tags, entities and broken UTF-8 in random order: the reader
+    // must always return one format per character and never read out of bounds.
+    const char* const pieces[] = {"<p",     ">",          "</p>",       "<b>",  "</b",  "<font size='+",
+                                  "9'",     " color=#zz", "<a href=\"", "\">",  "&",    "&#x",
+                                  "1F600;", "&lt",        ";",          "<!--", "-->",  "\xC3",
+                                  "\xA9",   "\xF0\x9F",   "\n",         "\r",   "<br/", "/>",
+                                  "x",      " ",          "'",          "\""};
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string html;
+        const int count = int(next() % 20);
+        for (int i = 0; i < count; ++i) {
+            html += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        }
+        StyledText t = parseHtmlText(html, CharFormat{});
+        ASSERT_EQ(t.formats.size(), t.chars.size()) << html;
+        for (char32_t c : t.chars) {
+            ASSERT_NE(c, U'\r') << html;
+            ASSERT_LE(c, 0x10FFFFu) << html;
+        }
+    }
+}
