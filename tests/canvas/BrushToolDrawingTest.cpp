@@ -188,7 +188,7 @@ TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
     };
     bool clipped = false;
     for (const auto& c : cases) {
-        clipped = !clipped; // every other case under a clip
+        clipped = !clipped; // every other case under a clip, the others under one now and then
         auto layer = StrokeLayer::create();
         auto brush = BrushTool::create(c.size, 0x204080, c.alpha, 0, c.type);
         std::mt19937 random(7);
@@ -209,7 +209,7 @@ TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
             Target cached(120, 120, c.background);
             Target full(120, 120, c.background);
             for (cairo_t* cr : {cached.cr(), full.cr()}) {
-                if (clipped) {
+                if (clipped || move % 4 == 1) {
                     // A clip such as the canvas's scroll rectangle.
                     cairo_rectangle(cr, 7, 9, 90, 80);
                     cairo_clip(cr);

@@ -6,7 +6,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
-#include "platform/events/MouseEvent.h"
+#include "platform/host/HeadlessHost.h"
 
 #include <memory>
 #include <optional>
@@ -25,46 +25,20 @@ inline uint32_t alphaOf(uint32_t argb) {
     return argb >> 24;
 }
 
-// Pointer input on a stage as the host delivers it: the pointer position is set
-// on the stage, then a press goes to the object under it (bubbling to the stage)
-// and moves and releases reach the stage.
-struct Pointer {
-    std::shared_ptr<platform::Stage> stage;
-
-    void pointerDown(platform::Point at, const std::shared_ptr<platform::InteractiveObject>& target) {
-        stage->setMousePosition(at.x, at.y);
-        send(target && target->mouseEnabled() && target->stage() ? target : stage,
-             platform::MouseEvent::MOUSE_DOWN);
-    }
-    void pointerMove(platform::Point at) {
-        stage->setMousePosition(at.x, at.y);
-        send(stage, platform::MouseEvent::MOUSE_MOVE);
-    }
-    void pointerUp(platform::Point at) {
-        stage->setMousePosition(at.x, at.y);
-        send(stage, platform::MouseEvent::MOUSE_UP);
-    }
-
-  private:
-    template <class T> static void send(const std::shared_ptr<T>& target, const char* type) {
-        target->dispatchEvent(platform::MouseEvent::create(type, true, false));
-    }
-};
-
 // A stage with a canvas on it at the stage origin, and pointer input.
 struct StageWithCanvas {
-    std::shared_ptr<platform::Stage> stage = platform::Stage::create();
+    platform::HeadlessHost host;
+    std::shared_ptr<platform::Stage> stage = host.stage();
     std::shared_ptr<canvas::DrawingCanvas> drawingCanvas;
-    Pointer input{stage};
 
     explicit StageWithCanvas(uint32_t width = 310, uint32_t height = 320)
         : drawingCanvas(canvas::DrawingCanvas::create(width, height)) {
         stage->addChild(drawingCanvas);
     }
 
-    void press(double x, double y) { input.pointerDown({x, y}, drawingCanvas); }
-    void move(double x, double y) { input.pointerMove({x, y}); }
-    void release(double x, double y) { input.pointerUp({x, y}); }
+    void press(double x, double y) { host.pointerDown(x, y); }
+    void move(double x, double y) { host.pointerMove(x, y); }
+    void release(double x, double y) { host.pointerUp(x, y); }
 
     // The committed bitmap, read through a transparent snapshot with nothing in progress.
     std::shared_ptr<platform::BitmapData> snapshot() { return drawingCanvas->drawing(true); }

@@ -212,3 +212,21 @@ TEST(DrawingCanvasModel, HistoryIsOffWithLengthZero) {
     EXPECT_EQ(canvas->historyPosition(), 0u);
     EXPECT_EQ(DrawingCanvas::HISTORY_LENGTH_CHANGE, "historyLengthChange");
 }
+
+TEST(DrawingCanvasModel, DrawingIsAtOneToOneWhateverTheViewTransform) {
+    auto canvas = DrawingCanvas::create(40, 30);
+    auto paint = platform::BitmapData::create(40, 30, true, 0);
+    paint->fillRect({30, 20, 10, 10}, OPAQUE_BLACK);
+    canvas->drawToCanvas(paint);
+    // What zoom and panning do to the view: scale and move the container.
+    auto box = containerOf(*canvas);
+    box->setScaleX(4);
+    box->setScaleY(4);
+    box->setX(-100);
+    box->setY(-60);
+    auto picture = canvas->drawing();
+    EXPECT_EQ(picture->width(), 40);
+    EXPECT_EQ(picture->getPixel32(35, 25), OPAQUE_BLACK);
+    EXPECT_EQ(picture->getPixel32(29, 19), 0xFFFFFFFFu);
+    EXPECT_EQ(picture->getPixel32(0, 0), 0xFFFFFFFFu);
+}

@@ -252,8 +252,8 @@ TEST(StrokePipeline, ToolReplacedMidStrokeByNullOrANonPathToolStillCommits) {
 }
 
 TEST(StrokePipeline, DroppedCanvasesAreFreedEvenMidStroke) {
-    auto stage = platform::Stage::create();
-    Pointer input{stage};
+    platform::HeadlessHost host;
+    auto stage = host.stage();
     std::vector<std::weak_ptr<DrawingCanvas>> dropped;
     for (int i = 0; i < 200; ++i) {
         auto canvas = DrawingCanvas::create(310, 320);
@@ -261,13 +261,13 @@ TEST(StrokePipeline, DroppedCanvasesAreFreedEvenMidStroke) {
         stage->addChild(canvas);
         if (i % 2 == 0) {
             // Half of them are dropped in the middle of a stroke, with stage listeners registered.
-            input.pointerDown({20, 20}, canvas);
-            input.pointerMove({30, 25});
+            host.pointerDown(20, 20);
+            host.pointerMove(30, 25);
         }
         stage->removeChild(canvas);
         dropped.push_back(canvas);
         canvas.reset();
-        input.pointerUp({30, 25});
+        host.pointerUp(30, 25);
     }
     for (size_t i = 0; i < dropped.size(); ++i)
         EXPECT_TRUE(dropped[i].expired()) << "canvas " << i;
