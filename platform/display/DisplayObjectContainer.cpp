@@ -284,7 +284,8 @@ std::shared_ptr<InteractiveObject> DisplayObjectContainer::pick(double stageX, d
     auto selfIfEnabled = [&] { return mouseEnabled() ? self : nullptr; };
 
     // Topmost child first. A hit on something that cannot take the pointer (a
-    // mouse-disabled object) lets the search go on below it, as the runtime does.
+    // mouse-disabled object) lets the search go on below it, as the runtime does;
+    // when nothing below takes it either, it counts for this container.
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         const auto& child = *it;
         if (!child->visible() || child->maskedObject() || child->clipDepth() > 0)
@@ -318,7 +319,7 @@ std::shared_ptr<InteractiveObject> DisplayObjectContainer::pick(double stageX, d
         if (!interactive && mouseEnabled())
             return self;
     }
-    if (hitTestContent(local.x, local.y, true)) {
+    if (hit || hitTestContent(local.x, local.y, true)) {
         hit = true;
         return selfIfEnabled();
     }

@@ -57,7 +57,10 @@ class DisplayObjectContainer : public InteractiveObject {
     // visible descendant (or this container) hit on its content, made interactive:
     // a non-interactive object passes the hit to its container, a container with
     // mouseChildren false takes the hits of its descendants, and objects with
-    // mouseEnabled false are passed over. Null when nothing takes it.
+    // mouseEnabled false are passed over: what lies below them gets the hit, and
+    // when nothing there takes it, their nearest container that takes the mouse
+    // does (a button whose face does not take the mouse still gets the press).
+    // Null when nothing takes it.
     std::shared_ptr<InteractiveObject> interactiveObjectUnderPoint(double x, double y);
 
     // The children, for the renderer (index order).

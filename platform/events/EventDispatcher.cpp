@@ -199,7 +199,7 @@ bool EventDispatcher::dispatchEvent(std::shared_ptr<Event> event) {
     return !event->m_defaultPrevented;
 }
 
-void EventDispatcher::broadcastEnterFrame() {
+void EventDispatcher::broadcastEnterFrame(const std::function<void(std::exception_ptr)>& onListenerError) {
     auto& registry = enterFrameRegistry();
     const std::vector<EventDispatcher*> snapshot = registry.order;
     for (EventDispatcher* dispatcher : snapshot) {
@@ -213,7 +213,15 @@ void EventDispatcher::broadcastEnterFrame() {
         event->m_dispatched = true;
         event->m_target = dispatcher->weak_from_this();
         ScopeExit clearCurrentTarget([&event] { event->m_currentTarget.reset(); });
-        dispatcher->invokeListeners(event, false);
+        if (!onListenerError) {
+            dispatcher->invokeListeners(event, false);
+            continue;
+        }
+        try {
+            dispatcher->invokeListeners(event, false);
+        } catch (...) {
+            onListenerError(std::current_exception());
+        }
     }
 }
 

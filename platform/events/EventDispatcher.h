@@ -4,6 +4,8 @@
 #include "platform/events/EventListener.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +62,10 @@ class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {
     // on or off the display list, in the order they first registered one. Only the
     // at-target phase runs. Dispatchers that register during the broadcast get the
     // next one. Called by the frame loop once a frame.
-    static void broadcastEnterFrame();
+    // What one dispatcher's listener throws is handed to onListenerError and
+    // the broadcast goes on with the next dispatcher; without a handler it
+    // leaves the broadcast.
+    static void broadcastEnterFrame(const std::function<void(std::exception_ptr)>& onListenerError = {});
 
   protected:
     // The next node towards the root on a dispatch path; the display list supplies

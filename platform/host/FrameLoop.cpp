@@ -29,7 +29,8 @@ double FrameLoop::frameInterval() const {
 
 void FrameLoop::runFrame() {
     ++m_frameCount;
-    runGuarded("enterFrame", [] { EventDispatcher::broadcastEnterFrame(); });
+    EventDispatcher::broadcastEnterFrame(
+        [](std::exception_ptr error) { reportUncaught("enterFrame", error); });
     runGuarded("timelines", [&] { MovieClip::advanceTimelines(*m_stage); });
     if (auto& pump = networkPump()) {
         runGuarded("network completion", [&] { pump(); });

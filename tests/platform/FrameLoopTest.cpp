@@ -53,3 +53,33 @@ TEST(FrameLoop, FrameIntervalFollowsTheStageFrameRate) {
     host.step(2);
     EXPECT_DOUBLE_EQ(host.time(), 40);
 }
+TEST(FrameLoop, AThrowingListenerIsReportedAndTheLoopGoesOn) {
+    HeadlessHost host;
+    auto faulty = Sprite::create();
+    auto healthy = Sprite::create();
+    int healthyTicks = 0;
+    int clicks = 0;
+    faulty->addEventListener(Event::ENTER_FRAME,
+                             listener(&faulty, [](Event&) { throw std::runtime_error("enterFrame fault"); }));
+    healthy->addEventListener(Event::ENTER_FRAME, listener(&healthy, [&](Event&) { ++healthyTicks; }));
+
+    auto button = Sprite::create();
+    button->graphics().beginFill(0);
+    button->graphics().drawRect(0, 0, 50, 50);
+    host.stage()->addChild(button);
+    button->addEventListener(MouseEvent::MOUSE_DOWN,
+                             listener(&button, [](Event&) { throw std::logic_error("mouseDown fault"); }));
+    button->addEventListener(MouseEvent::CLICK, listener(&clicks, [&](Event&) { ++clicks; }));
+
+    testing::internal::CaptureStderr();
+    host.step(2);
+    host.click(10, 10);
+    host.step(1);
+    std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(host.frameCount(), 3u);
+    EXPECT_EQ(clicks, 1); // the press's fault did not swallow the click
+    EXPECT_NE(errors.find("enterFrame fault"), std::string::npos);
+    EXPECT_NE(errors.find("mouseDown fault"), std::string::npos);
+    EXPECT_GE(healthyTicks, 1);
+}

@@ -226,6 +226,57 @@ TEST_F(InputDispatch, DoubleClickOnlyOnObjectsThatEnableItAndOnlyWhenQuick) {
     EXPECT_EQ(log.entries, (Entries{"click plain", "click enabled"}));
 }
 
+TEST_F(InputDispatch, TargetsRespectMouseEnabledMouseChildrenVisibilityAndMasks) {
+    // A button made like the widgets' push button: its face does not take the
+    // mouse, so the button itself gets the press.
+    auto button = Sprite::create();
+    button->setName("button");
+    auto face = box("face", 0, 0, 100, 40);
+    face->setMouseEnabled(false);
+    button->addChild(face);
+    host.stage()->addChild(button);
+
+    // A group whose children do not take the mouse on their own.
+    auto group = Sprite::create();
+    group->setName("group");
+    group->setY(100);
+    group->addChild(box("member", 0, 0, 100, 40));
+    group->setMouseChildren(false);
+    host.stage()->addChild(group);
+
+    // A hidden sprite over a visible one.
+    auto under = box("under", 0, 200, 100, 40);
+    auto hidden = box("hidden", 0, 200, 100, 40);
+    hidden->setVisible(false);
+    host.stage()->addChild(under);
+    host.stage()->addChild(hidden);
+
+    // A masked sprite: only its left half shows and takes the mouse.
+    auto masked = box("masked", 0, 300, 100, 40);
+    auto maskShape = Shape::create();
+    maskShape->graphics().beginFill(0);
+    maskShape->graphics().drawRect(0, 300, 50, 40);
+    host.stage()->addChild(maskShape);
+    host.stage()->addChild(masked);
+    masked->setMask(maskShape);
+
+    // A sprite whose scrollRect shows only 30 x 30 of its content.
+    auto scrolled = box("scrolled", 200, 0, 100, 100);
+    scrolled->setScrollRect(Rectangle(0, 0, 30, 30));
+    host.stage()->addChild(scrolled);
+
+    struct Case {
+        Point at;
+        const char* expected;
+    } cases[] = {
+        {{10, 10}, "button"}, {{10, 110}, "group"},    {{10, 210}, "under"}, {{10, 310}, "masked"},
+        {{80, 310}, "stage"}, {{210, 10}, "scrolled"}, {{250, 50}, "stage"}, {{10, 460}, "stage"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host.loop().input().targetAt(c.at)->name(), c.expected) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(InputDispatch, KeysGoToTheFocusAndBubbleToTheStage) {
     auto field = box("field", 0, 0, 100, 100);
     host.stage()->addChild(field);
