@@ -154,7 +154,22 @@ def intro_background():
         for _ in range(40))
     defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#bfe6ff"/>'
             '<stop offset="0.6" stop-color="#fff7e0"/><stop offset="1" stop-color="#ffe0f0"/></linearGradient>')
-    return svg_doc(1206, 1718, f'<rect width="1206" height="1718" fill="url(#sky)"/>{bubbles}', defs)
+    # A row of crayons standing along the bottom edge, tips up, of different heights.
+    crayons = ""
+    colours = ["#e63946", "#f4a261", "#f6c945", "#2a9d8f", "#457be6", "#8e5bd6", "#e85d9e"]
+    width = 1206 / len(colours)
+    for i, colour in enumerate(colours):
+        x = i * width + width * 0.18
+        w = width * 0.64
+        top = 1330 + rng.randint(0, 120)
+        crayons += (f'<path d="M {x:.1f} 1718 L {x:.1f} {top + 90} L {x + w / 2:.1f} {top} L {x + w:.1f} {top + 90} '
+                    f'L {x + w:.1f} 1718 Z" fill="{colour}" stroke="#3b1f4a" stroke-width="8" stroke-linejoin="round"/>'
+                    f'<path d="M {x + w * 0.3:.1f} {top + 35} L {x + w / 2:.1f} {top} L {x + w * 0.7:.1f} {top + 35} Z" '
+                    f'fill="#3b1f4a" fill-opacity="0.35"/>'
+                    f'<rect x="{x:.1f}" y="{top + 150}" width="{w:.1f}" height="70" fill="#ffffff" fill-opacity="0.45"/>'
+                    f'<rect x="{x + w * 0.15:.1f}" y="{top + 110}" width="{w * 0.12:.1f}" height="400" rx="10" '
+                    f'fill="#ffffff" fill-opacity="0.35"/>')
+    return svg_doc(1206, 1718, f'<rect width="1206" height="1718" fill="url(#sky)"/>{bubbles}{crayons}', defs)
 
 
 def window_scene(rng):
