@@ -70,6 +70,18 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
         renderWithin(cr, root, options, target);
     } else {
         cairo_new_path(cr);
+        // Nothing on the target changed, so it still shows exactly the current
+        // state: let isUpToDate say so until something changes again.
+        if (m_lastFrame && m_lastFrame->root.lock().get() == &root && m_lastFrame->targetArea == target &&
+            m_lastFrame->options.matrix == options.matrix &&
+            m_lastFrame->options.colorTransform == options.colorTransform &&
+            m_lastFrame->options.blendMode == options.blendMode &&
+            m_lastFrame->options.filterScale == options.filterScale) {
+            m_lastFrame->version = root.contentVersion();
+            for (auto& [bitmap, version] : m_lastFrame->bitmaps)
+                if (auto b = bitmap.lock())
+                    version = b->version();
+        }
     }
     cairo_restore(cr);
 }

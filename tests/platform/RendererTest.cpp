@@ -485,6 +485,12 @@ TEST(Renderer, RedrawingOnlyWhatChangedLeavesTheRestOfTheTargetAlone) {
     EXPECT_EQ(target->getPixel32(1, 1), 0xFF00FF00u) << "where the shape was is drawn again";
     EXPECT_EQ(target->getPixel32(5, 1), 0xFFFF0000u);
     EXPECT_EQ(target->getPixel32(18, 18), 0xFF123456u) << "far from the change nothing is drawn";
+
+    // A change that moves no pixel draws nothing and leaves the frame up to date.
+    mover->setX(5);
+    mover->setX(4);
+    renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+    EXPECT_TRUE(renderer.isUpToDate(cr, *stage, {}));
     cairo_destroy(cr);
 }
 
