@@ -1,3 +1,5 @@
+#include "app/MainTimeline.h"
+#include "app/Movie.h"
 #include "platform/display/Stage.h"
 #include "platform/host/WindowHost.h"
 
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     }
 
     auto stage = platform::Stage::create();
-    // The application's root display object goes on the stage here.
+    // The movie's main timeline is the root display object, for the whole run.
+    stage->setFrameRate(app::Movie::embedded()->frameRate());
+    stage->addChild(app::MainTimeline::create());
 
     int status = 0;
     {

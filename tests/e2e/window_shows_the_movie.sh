@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable on a virtual X display, waits for its window,
-# checks that a screenshot of it is the empty white stage, then ends it the
-# way a desktop session would (SIGTERM) and expects a clean exit.
-# Usage: window_shows_white_stage.sh path/to/brovela
+# checks that a screenshot of it shows the movie's logo intro on the stage, then
+# ends it the way a desktop session would (SIGTERM) and expects a clean exit.
+# Usage: window_shows_the_movie.sh path/to/brovela
 # Exits 77 (skipped) when the X tools are missing.
 set -euo pipefail
 
@@ -59,9 +59,16 @@ if [ "$size" != "320 x 480" ]; then
     echo "FAIL: window is $size, expected the 320 x 480 stage at scale 1"
     exit 1
 fi
-darkest=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:minima]' info:)
-if ! awk -v d="$darkest" 'BEGIN { exit !(d >= 0.99) }'; then
-    echo "FAIL: the stage is not white (darkest grey $darkest)"
+# The intro's background is pale and colourful: neither the white of an empty
+# stage nor dark anywhere over most of the window.
+colours=$(convert "$work/shot.png" -scale 16x24 -unique-colors -format '%w' info:)
+mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
+if [ "$colours" -lt 8 ]; then
+    echo "FAIL: the window shows $colours colours; the movie does not play"
+    exit 1
+fi
+if ! awk -v m="$mean" 'BEGIN { exit !(m >= 0.5 && m < 0.99) }'; then
+    echo "FAIL: the window's mean grey $mean is not the intro's"
     exit 1
 fi
 
@@ -74,4 +81,4 @@ if [ "$status" -ne 0 ]; then
     cat "$work/out.txt"
     exit 1
 fi
-echo "PASS: window shown with a white stage, clean exit"
+echo "PASS: window shows the movie, clean exit"
