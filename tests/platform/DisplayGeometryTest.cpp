@@ -269,3 +269,31 @@ TEST(DisplayGeometry, MouseEventStagePositionFollowsItsTarget) {
     EXPECT_EQ(stageY, 43);
     EXPECT_TRUE(std::isnan(MouseEvent::create(MouseEvent::CLICK)->stageX()));
 }
+
+TEST(DisplayGeometry, BitmapDrawsItsPixelsSnappedToWholeDevicePixels) {
+    auto source = BitmapData::create(2, 1, true, 0);
+    source->setPixel32(0, 0, 0xFFFF0000);
+    source->setPixel32(1, 0, 0xFF0000FF);
+    struct Case {
+        const char* snapping;
+        bool sharp;
+    };
+    for (const Case& c : {Case{PixelSnapping::AUTO, true}, Case{PixelSnapping::NEVER, false}}) {
+        auto bitmap = Bitmap::create(source, c.snapping);
+        auto target = BitmapData::create(4, 1, true, 0);
+        cairo_t* cr = cairo_create(target->surface());
+        cairo_translate(cr, 1.4, 0);
+        bitmap->drawContent(cr);
+        cairo_destroy(cr);
+        target->markDirty();
+        SCOPED_TRACE(c.snapping);
+        // Unsnapped, the left edge at 1.4 covers device pixel 1 only partly.
+        EXPECT_EQ(target->getPixel32(1, 0) == 0xFFFF0000u, c.sharp);
+        EXPECT_EQ(target->getPixel32(2, 0), 0xFF0000FFu);
+    }
+    auto bitmap = Bitmap::create(source);
+    EXPECT_TRUE(bitmap->hitTestContent(1.5, 0.5, true)) << "the whole rectangle is hit";
+    EXPECT_FALSE(bitmap->hitTestContent(2, 0.5, true));
+    bitmap->setBitmapData(nullptr);
+    EXPECT_EQ(bitmap->width(), 0);
+}
