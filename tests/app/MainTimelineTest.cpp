@@ -4,8 +4,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/SimpleButton.h"
 #include "platform/display/Stage.h"
-#include "platform/events/MouseEvent.h"
-#include "platform/render/Renderer.h"
+#include "platform/host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +17,17 @@ using namespace platform;
 
 namespace {
 
-// The real main timeline on a stage, advanced frame by frame as the frame loop does.
+// The real main timeline on the stage of the headless host: frames, pointer
+// input and screenshots as the app gets them.
 class MainTimelineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        stage = Stage::create();
+        stage = host.stage();
         root = MainTimeline::create();
         stage->addChild(root);
     }
 
-    void tick() {
-        EventDispatcher::broadcastEnterFrame();
-        MovieClip::advanceTimelines(*stage);
-    }
+    void tick() { host.step(); }
 
     void runTo(int32_t frame, int32_t limit = 400) {
         for (int32_t i = 0; i < limit && root->currentFrame() != frame; ++i)
@@ -38,10 +35,14 @@ class MainTimelineTest : public ::testing::Test {
         ASSERT_EQ(root->currentFrame(), frame);
     }
 
+    // A tap in the middle of the button as it shows on the stage; the finger then
+    // lifts off the screen, so no button stays in its over state.
     void click(const std::shared_ptr<SimpleButton>& button) {
         ASSERT_TRUE(button);
         ASSERT_EQ(button->root(), root.get()) << "the button is on the screen";
-        button->dispatchEvent(MouseEvent::create(MouseEvent::CLICK));
+        Rectangle box = button->getBounds(stage.get());
+        host.click(box.x + box.width / 2, box.y + box.height / 2);
+        host.pointerLeave();
     }
 
     void toMenu() {
@@ -65,16 +66,9 @@ class MainTimelineTest : public ::testing::Test {
         return out;
     }
 
-    std::shared_ptr<BitmapData> screen() const {
-        auto bitmap = BitmapData::create(Stage::WIDTH, Stage::HEIGHT, false, 0xFFFFFFFF);
-        cairo_t* cr = cairo_create(bitmap->surface());
-        Renderer renderer;
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bitmap->markDirty();
-        return bitmap;
-    }
+    std::shared_ptr<BitmapData> screen() const { return host.capture(); }
 
+    HeadlessHost host;
     std::shared_ptr<Stage> stage;
     std::shared_ptr<MainTimeline> root;
 };
