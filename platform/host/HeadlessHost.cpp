@@ -5,6 +5,8 @@
 #include "platform/host/StagePainter.h"
 #include "platform/render/Renderer.h"
 
+#include <memory>
+
 namespace platform {
 
 HeadlessHost::HeadlessHost() : HeadlessHost(Stage::create()) {}
@@ -57,9 +59,9 @@ void HeadlessHost::typeText(const std::string& utf8) {
 std::shared_ptr<BitmapData> HeadlessHost::capture() const {
     const auto& stage = m_loop.stage();
     auto bitmap = BitmapData::create(stage->stageWidth(), stage->stageHeight(), false, 0xFFFFFFFF);
-    cairo_t* cr = cairo_create(bitmap->surface());
-    paintStage(cr, *stage, Matrix(), *m_renderer);
-    cairo_destroy(cr);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(bitmap->surface()), cairo_destroy);
+    paintStage(cr.get(), *stage, Matrix(), *m_renderer);
+    cr.reset();
     bitmap->markDirty();
     return bitmap;
 }

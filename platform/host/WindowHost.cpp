@@ -2,6 +2,7 @@
 
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/host/ErrorReporting.h"
 #include "platform/host/KeyCodes.h"
 #include "platform/host/StagePainter.h"
 #include "platform/render/Renderer.h"
@@ -223,7 +224,7 @@ bool WindowHost::runFrame() {
     while (!m_quit && SDL_PollEvent(&event)) {
         handleEvent(event);
         if (MouseEvent::takeUpdateAfterEventRequest()) {
-            present();
+            presentGuarded();
         }
     }
     if (m_quit) {
@@ -231,8 +232,16 @@ bool WindowHost::runFrame() {
     }
     m_loop.runFrame();
     updateCursor();
-    present();
+    presentGuarded();
     return !m_quit;
+}
+
+void WindowHost::presentGuarded() {
+    if (!runGuarded("render", [this] { present(); })) {
+        // A frame that failed half-way leaves the kept picture in doubt: start afresh.
+        m_renderer = std::make_unique<Renderer>();
+        m_windowDamaged = true;
+    }
 }
 
 void WindowHost::present() {
@@ -251,16 +260,16 @@ void WindowHost::present() {
         m_renderer = std::make_unique<Renderer>();
         updateViewport();
     }
-    cairo_t* cr = cairo_create(m_frame);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(m_frame), cairo_destroy);
     if (fresh) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_paint(cr.get());
     }
     // Only what changed is painted again; an unchanged frame is not even copied,
     // unless the window lost its pixels.
-    bool changed =
-        paintStageChanges(cr, *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
-    cairo_destroy(cr);
+    bool changed = paintStageChanges(cr.get(), *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(),
+                                     *m_renderer);
+    cr.reset();
     if (!changed && !fresh && !m_windowDamaged) {
         return;
     }

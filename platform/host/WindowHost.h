@@ -65,6 +65,7 @@ class WindowHost {
     void releaseIfButtonLost(uint32_t buttonState);
     void updateViewport();
     void present();
+    void presentGuarded();
     void updateCursor();
     Modifiers modifiers() const;
 

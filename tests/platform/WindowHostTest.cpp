@@ -1,4 +1,5 @@
 #include "platform/host/WindowHost.h"
+#include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
@@ -6,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,4 +181,42 @@ TEST_F(WindowHostInput, TheStageIsLetterboxedAndDrawnAtTheWindowResolution) {
     // A window point in the bar maps outside the stage.
     Point inBar = host->viewport().toStage(90, 100);
     EXPECT_LT(inBar.x, 0);
+}
+
+namespace {
+
+// Content whose drawing fails, as a faulty custom display object might.
+class FaultyDrawing : public Shape {
+  public:
+    bool fail = true;
+    void drawContent(cairo_t* cr) const override {
+        if (fail) {
+            throw std::runtime_error("drawing fault");
+        }
+        Shape::drawContent(cr);
+    }
+    Rectangle contentBounds() const override { return Rectangle(0, 0, 10, 10); }
+};
+
+} // namespace
+
+TEST_F(WindowHostInput, AFailingDrawIsReportedAndTheNextFrameIsWhole) {
+    auto faulty = std::make_shared<FaultyDrawing>();
+    faulty->graphics().beginFill(0xFF0000);
+    faulty->graphics().drawRect(0, 0, 10, 10);
+    faulty->setX(200);
+    stage->addChild(faulty);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(host->runFrame());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("drawing fault"), std::string::npos);
+
+    faulty->fail = false;
+    EXPECT_TRUE(host->runFrame());
+    SDL_Surface* shown = SDL_GetWindowSurface(host->window());
+    Uint32 value = static_cast<const Uint32*>(shown->pixels)[10 * shown->pitch / 4 + 410];
+    Uint8 r, g, b;
+    SDL_GetRGB(value, shown->format, &r, &g, &b);
+    EXPECT_EQ(r, 0xFF);
+    EXPECT_EQ(g, 0);
 }
