@@ -52,6 +52,13 @@ TEST(DisplayList, AddingABranchToTheStageTellsEveryNodeParentsFirst) {
                                                      "addedToStage:child<-child"}));
     EXPECT_EQ(child->stage(), stage.get());
     EXPECT_EQ(child->root(), branch.get());
+    stage->loaderInfo()->setBytes(10, 10);
+    EXPECT_EQ(child->loaderInfo(), stage->loaderInfo()) << "the movie's loading information";
+    EXPECT_TRUE(child->willTrigger(Event::REMOVED)) << "its own listener";
+    EXPECT_FALSE(child->willTrigger(Event::COMPLETE));
+    stage->addEventListener(Event::COMPLETE, listener(&log, [](Event&) {}));
+    EXPECT_TRUE(child->willTrigger(Event::COMPLETE)) << "an ancestor's listener";
+    EXPECT_FALSE(child->hasEventListener(Event::COMPLETE));
 
     log.entries.clear();
     stage->removeChild(branch);

@@ -207,3 +207,23 @@ TEST(Graphics, CoordinatesThatAreNotNumbersAreIgnored) {
     far.drawRect(-1e12, -1e12, 2e12, 2e12); // covers everything, far beyond cairo's range
     EXPECT_EQ(rasterise(far, 4, 4)->getPixel32(2, 2), 0xFF00FF00u);
 }
+
+TEST(Graphics, RadialGradientRunsFromItsFocusOutwards) {
+    struct Case {
+        double focalPointRatio;
+        int brightestX; // where the first colour shows unmixed
+    };
+    for (const Case& c : {Case{0, 50}, Case{0.8, 90}}) {
+        Graphics g;
+        Matrix box;
+        box.createGradientBox(100, 100);
+        g.beginGradientFill(GradientType::RADIAL, {0xFFFFFF, 0x000000}, {1, 1}, {0, 255}, box,
+                            SpreadMethod::PAD, InterpolationMethod::RGB, c.focalPointRatio);
+        g.drawRect(0, 0, 100, 100);
+        auto bmp = rasterise(g, 100, 100);
+        SCOPED_TRACE(c.focalPointRatio);
+        EXPECT_GT(bmp->getPixel32(c.brightestX, 50) & 0xFF, 235u);
+        EXPECT_LT(bmp->getPixel32(0, 0) & 0xFF, 10u) << "beyond the circle the last colour pads";
+        EXPECT_LT(bmp->getPixel32(10, 50) & 0xFF, bmp->getPixel32(c.brightestX, 50) & 0xFF);
+    }
+}
