@@ -2,8 +2,11 @@
 // frame. Reference: a frame is 40 ms at 25 fps and the whole stage should render
 // in under 4 ms, so one field's layout plus draw should stay well below 0.1 ms.
 #include "platform/bitmap/BitmapData.h"
+#include "platform/events/Keyboard.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/text/Font.h"
 #include "platform/text/HtmlText.h"
+#include "platform/text/TextField.h"
 #include "platform/text/TextLayout.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +74,28 @@ void BM_ParseHtml(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseHtml)->Unit(benchmark::kMicrosecond);
+
+// One keystroke in a field holding a few lines: insert and erase a character,
+// each relaying the whole text out as the field does on every edit.
+void BM_TypeIntoField(benchmark::State& state) {
+    registerFont();
+    auto field = TextField::create();
+    field->setEmbedFonts(true);
+    field->setDefaultTextFormat(TextFormat::create("Bench Sans", 14));
+    field->setType(TextFieldType::INPUT);
+    field->setMultiline(true);
+    field->setWordWrap(true);
+    field->setWidth(200);
+    field->setText(std::string(300, 'a'));
+    field->setSelection(150, 150);
+    KeyboardEvent backspace(KeyboardEvent::KEY_DOWN, true, false, 0, Keyboard::BACKSPACE);
+    for (auto _ : state) {
+        field->textInput("b");
+        field->keyInput(backspace);
+    }
+    state.SetLabel("300 characters, two edits per iteration");
+}
+BENCHMARK(BM_TypeIntoField)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
