@@ -2,7 +2,10 @@
 // one: the time of each move (the brush's apply plus drawing the stroke layer, as
 // the renderer does once a frame) at the start and at the end of the stroke, and
 // the time of the commit at the release. For comparison, the time the end of the
-// stroke takes when the stroke layer is drawn in full instead.
+// stroke takes when the stroke layer is drawn in full instead. Then the same
+// stroke on a stage in the headless host, with the whole stage drawn after
+// every move, where the screen and the commit see the layer from different
+// places, so the commit cannot reuse the screen's raster.
 #include "canvas/DrawingCanvas.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
@@ -10,6 +13,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/host/HeadlessHost.h"
 
 #include <cairo.h>
 
@@ -96,6 +100,31 @@ StrokeTimes runStroke() {
     return times;
 }
 
+StrokeTimes runStrokeOnStage() {
+    platform::HeadlessHost host;
+    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
+    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
+    drawingCanvas->setX(5);
+    drawingCanvas->setY(80);
+    host.stage()->addChild(drawingCanvas);
+
+    StrokeTimes times;
+    times.moves.reserve(MOVES);
+    platform::Point at = pointerAt(0);
+    host.pointerDown(at.x + 5, at.y + 80);
+    for (int move = 1; move <= MOVES; ++move) {
+        at = pointerAt(move);
+        const auto start = Clock::now();
+        host.pointerMove(at.x + 5, at.y + 80);
+        host.capture();
+        times.moves.push_back(millisecondsSince(start));
+    }
+    const auto commitStart = Clock::now();
+    host.pointerUp(at.x + 5, at.y + 80);
+    times.commit = millisecondsSince(commitStart);
+    return times;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -129,6 +158,18 @@ int main() {
                 median(commits), BUDGET_MS);
     std::printf("  full repaint of the 2000-shape path, for reference: %.3f ms\n", median(fullRepaints));
     const bool within = median(lastMove) < BUDGET_MS && median(commits) < BUDGET_MS;
+
+    std::vector<double> stageFirst, stageLast, stageCommits;
+    for (int run = 0; run < RUNS; ++run) {
+        const StrokeTimes times = runStrokeOnStage();
+        stageFirst.push_back(meanOf(times.moves, 0, 100));
+        stageLast.push_back(meanOf(times.moves, MOVES - 100, MOVES));
+        stageCommits.push_back(times.commit);
+    }
+    std::printf("the same stroke on a 320 x 480 stage, the whole stage drawn after every move\n");
+    std::printf("  move + stage drawn, moves 1-100:                    %.3f ms\n", median(stageFirst));
+    std::printf("  move + stage drawn, moves 1901-2000:                %.3f ms\n", median(stageLast));
+    std::printf("  commit at release (layer redrawn in canvas pixels): %.3f ms\n", median(stageCommits));
     std::printf("  %s\n", within ? "within budget" : "OVER BUDGET");
     return within ? 0 : 1;
 }

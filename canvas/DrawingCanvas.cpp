@@ -33,7 +33,7 @@ constexpr int32_t MEDIUM_QUALITY = 2;
 std::shared_ptr<DrawingCanvas> DrawingCanvas::create(uint32_t width, uint32_t height, uint32_t historyLength,
                                                      std::shared_ptr<platform::DisplayObject> overlay,
                                                      std::shared_ptr<platform::DisplayObject> underlay) {
-    auto self = std::make_shared<DrawingCanvas>(width, height);
+    auto self = std::make_shared<DrawingCanvas>(CreateKey(), width, height);
     if (overlay) {
         self->overlay_do = std::move(overlay);
         self->container->addChild(self->overlay_do);
@@ -54,7 +54,8 @@ std::shared_ptr<DrawingCanvas> DrawingCanvas::create(uint32_t width, uint32_t he
     return self;
 }
 
-DrawingCanvas::DrawingCanvas(uint32_t width, uint32_t height) : _canvasWidth(width), _canvasHeight(height) {
+DrawingCanvas::DrawingCanvas(CreateKey, uint32_t width, uint32_t height)
+    : _canvasWidth(width), _canvasHeight(height) {
     checkPropertyLimits();
     _tool = BrushTool::create(16, 0x000000, 1, 0, BrushType::DIAMOND);
     drawing_layer = StrokeLayer::create();

@@ -91,8 +91,14 @@ class DrawingCanvas : public platform::Sprite {
     void drawToCanvas(const std::shared_ptr<platform::DisplayObject>& source);
     void drawToCanvas(const std::shared_ptr<platform::BitmapData>& source);
 
-    // Public for make_shared only; use create().
-    DrawingCanvas(uint32_t width, uint32_t height);
+  private:
+    // Only create() can make one: it registers the listeners once the canvas is shared-owned.
+    struct CreateKey {
+        explicit CreateKey() = default;
+    };
+
+  public:
+    DrawingCanvas(CreateKey, uint32_t width, uint32_t height);
 
   private:
     void addToStageHandler(platform::Event& event);

@@ -48,9 +48,8 @@ Rectangle united(const Rectangle& a, const Rectangle& b) {
 } // namespace
 
 bool StrokeLayer::CacheKey::operator==(const CacheKey& other) const {
-    return sameMatrix(matrix, other.matrix) && deviceX == other.deviceX && deviceY == other.deviceY &&
-           width == other.width && height == other.height && antialias == other.antialias &&
-           tolerance == other.tolerance && clips == other.clips;
+    return sameMatrix(matrix, other.matrix) && antialias == other.antialias && tolerance == other.tolerance &&
+           clips == other.clips;
 }
 
 StrokeLayer::~StrokeLayer() {
@@ -92,23 +91,43 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         return;
     }
 
+    // The key is taken in a frame shifted from the target's pixels by whole pixels,
+    // so that one target seeing the layer from another whole-pixel position (the
+    // stage, and the canvas bitmap at the commit) shares the raster: moving
+    // everything by whole pixels, the clip included, moves the raster along.
     CacheKey key;
-    cairo_get_matrix(cr, &key.matrix);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
     double offsetX = 0;
     double offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    key.deviceX = -offsetX;
-    key.deviceY = -offsetY;
-    key.width = cairo_image_surface_get_width(target);
-    key.height = cairo_image_surface_get_height(target);
-    key.antialias = cairo_get_antialias(cr);
-    key.tolerance = cairo_get_tolerance(cr);
-    // The clip changes how the rasteriser treats whole rows, so the raster is made
-    // under the same clip; only one of whole-pixel rectangles can be repeated.
-    if (!clipRectangles(cr, key.clips)) {
+    const double originX = matrix.x0 + offsetX;
+    const double originY = matrix.y0 + offsetY;
+    std::vector<ClipRect> clips;
+    if (!(std::abs(originX) < 1e6 && std::abs(originY) < 1e6) || !clipRectangles(cr, clips)) {
         Sprite::drawContent(cr);
         return;
     }
+    const int32_t shiftX = static_cast<int32_t>(std::floor(originX));
+    const int32_t shiftY = static_cast<int32_t>(std::floor(originY));
+    key.matrix = matrix;
+    key.matrix.x0 = originX - shiftX;
+    key.matrix.y0 = originY - shiftY;
+    key.antialias = cairo_get_antialias(cr);
+    key.tolerance = cairo_get_tolerance(cr);
+    // The clip, in the target's pixels and within it, then in the frame. It limits
+    // the raster, so it is part of the key.
+    const int32_t targetWidth = cairo_image_surface_get_width(target);
+    const int32_t targetHeight = cairo_image_surface_get_height(target);
+    for (const ClipRect& device : clips) {
+        ClipRect r{std::max(device.x0 + int32_t(offsetX), 0), std::max(device.y0 + int32_t(offsetY), 0),
+                   std::min(device.x1 + int32_t(offsetX), targetWidth),
+                   std::min(device.y1 + int32_t(offsetY), targetHeight)};
+        if (r.x1 > r.x0 && r.y1 > r.y0)
+            key.clips.push_back({r.x0 - shiftX, r.y0 - shiftY, r.x1 - shiftX, r.y1 - shiftY});
+    }
+    if (key.clips.empty())
+        return;
 
     if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
         // A drawing changed in a way nobody announced has an unknown style. Only an
@@ -125,9 +144,13 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     }
     if (!m_cacheValid || !(key == m_cacheKey) || !m_cache) {
         dropCache();
-        m_cache =
-            cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(key.width, 1), std::max(key.height, 1));
         m_cacheKey = key;
+        m_cacheBox = key.clips.front();
+        for (const ClipRect& r : key.clips)
+            m_cacheBox = {std::min(m_cacheBox.x0, r.x0), std::min(m_cacheBox.y0, r.y0),
+                          std::max(m_cacheBox.x1, r.x1), std::max(m_cacheBox.y1, r.y1)};
+        m_cache = cairo_image_surface_create(CAIRO_FORMAT_A8, m_cacheBox.x1 - m_cacheBox.x0,
+                                             m_cacheBox.y1 - m_cacheBox.y0);
         m_pendingFull = true;
     }
     if (m_pendingFull)
@@ -144,15 +167,10 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         Sprite::drawContent(cr);
         return;
     }
-    if (!compositeCoverage(target))
+    if (!compositeCoverage(target, shiftX, shiftY))
         Sprite::drawContent(cr);
 }
 
-// Puts the opaque colour through the kept coverage onto the target, pixel by
-// pixel, the way the rasteriser composites an opaque fill itself: each pixel
-// becomes colour x m + pixel x (255 - m), each product rounded on its own. Only
-// a clip made of whole-pixel rectangles can be followed; anything else is left to
-// a direct draw (returns false).
 bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -172,7 +190,11 @@ bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {
     return whole;
 }
 
-bool StrokeLayer::compositeCoverage(cairo_surface_t* target) const {
+// Puts the opaque colour through the kept coverage onto the target, pixel by
+// pixel, the way the rasteriser composites an opaque fill itself: each pixel
+// becomes colour x m + pixel x (255 - m), each product rounded on its own. Targets
+// of another pixel format are left to a direct draw (returns false).
+bool StrokeLayer::compositeCoverage(cairo_surface_t* target, int32_t shiftX, int32_t shiftY) const {
     const cairo_format_t format = cairo_image_surface_get_format(target);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
         return false;
@@ -182,23 +204,19 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target) const {
     const int32_t stride = cairo_image_surface_get_stride(target);
     const unsigned char* coverage = cairo_image_surface_get_data(m_cache);
     const int32_t coverageStride = cairo_image_surface_get_stride(m_cache);
-    // Device (x, y) is target pixel (x - deviceX, y - deviceY) and cache pixel the same.
-    const int32_t originX = static_cast<int32_t>(m_cacheKey.deviceX);
-    const int32_t originY = static_cast<int32_t>(m_cacheKey.deviceY);
     const uint32_t colour = 0xFF000000 | (m_style.color & 0xFFFFFF);
+    // Frame (u, v) is target pixel (u + shiftX, v + shiftY) and cache pixel
+    // (u - box.x0, v - box.y0); the clip rectangles lie within both.
     for (const ClipRect& r : m_cacheKey.clips) {
-        const int32_t left = std::max(r.x0 - originX, 0);
-        const int32_t top = std::max(r.y0 - originY, 0);
-        const int32_t right = std::min(r.x1 - originX, m_cacheKey.width);
-        const int32_t bottom = std::min(r.y1 - originY, m_cacheKey.height);
-        for (int32_t y = top; y < bottom; ++y) {
-            const unsigned char* cover = coverage + size_t(y) * coverageStride;
-            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
-            for (int32_t x = left; x < right; ++x) {
-                const uint8_t m = cover[x];
+        for (int32_t v = r.y0; v < r.y1; ++v) {
+            const unsigned char* cover =
+                coverage + size_t(v - m_cacheBox.y0) * coverageStride - m_cacheBox.x0;
+            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride) + shiftX;
+            for (int32_t u = r.x0; u < r.x1; ++u) {
+                const uint8_t m = cover[u];
                 if (m == 0)
                     continue;
-                row[x] = m == 255 ? colour : lerp(colour, m, row[x]);
+                row[u] = m == 255 ? colour : lerp(colour, m, row[u]);
             }
         }
     }
@@ -214,12 +232,11 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target) const {
 // repaint sees, and gets exactly its pixels. Rows the new shapes do not reach have
 // the same edges as before and keep their pixels.
 void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
-    const int32_t width = m_cacheKey.width;
-    const int32_t height = m_cacheKey.height;
-    cairo_matrix_t toCache;
-    cairo_matrix_t shift;
-    cairo_matrix_init_translate(&shift, -m_cacheKey.deviceX, -m_cacheKey.deviceY);
-    cairo_matrix_multiply(&toCache, &m_cacheKey.matrix, &shift);
+    const int32_t width = m_cacheBox.x1 - m_cacheBox.x0;
+    const int32_t height = m_cacheBox.y1 - m_cacheBox.y0;
+    cairo_matrix_t toCache = m_cacheKey.matrix;
+    toCache.x0 -= m_cacheBox.x0;
+    toCache.y0 -= m_cacheBox.y0;
 
     int32_t top = 0;
     int32_t bottom = height;
@@ -253,7 +270,7 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
 
     cairo_t* cr = cairo_create(m_cache);
     for (const ClipRect& r : m_cacheKey.clips) {
-        cairo_rectangle(cr, r.x0 - m_cacheKey.deviceX, r.y0 - m_cacheKey.deviceY, r.x1 - r.x0, r.y1 - r.y0);
+        cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
     }
     cairo_clip(cr);
     cairo_rectangle(cr, 0, marginTop, width, marginBottom - marginTop);

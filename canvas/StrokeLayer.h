@@ -17,7 +17,7 @@ namespace canvas {
 // This layer keeps the coverage of its last raster and, when told that the new
 // drawing is the old one plus shapes within a known area in the same opaque fill,
 // re-rasterises only the pixel rows that area touches, under the same transform
-// and clip, then composites the colour through the coverage the way the
+// and clip (up to a whole-pixel shift), then composites the colour through the coverage the way the
 // rasteriser composites a fill: the pixels are exactly those of a direct draw.
 // Anything it cannot vouch for (an unannounced change, a line, a translucent
 // colour, a clip that is not whole-pixel rectangles, a target that is not an
@@ -52,14 +52,12 @@ class StrokeLayer : public platform::Sprite {
         bool operator==(const ClipRect&) const = default;
     };
     struct CacheKey {
+        // Local pixels to the frame: the target's pixels less a whole-pixel shift
+        // that leaves the translation within [0, 1).
         cairo_matrix_t matrix{};
-        double deviceX = 0;
-        double deviceY = 0;
-        int32_t width = 0;
-        int32_t height = 0;
         cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
         double tolerance = 0;
-        // The target's clip in device pixels.
+        // The target's clip, within the target, in the frame.
         std::vector<ClipRect> clips;
         bool operator==(const CacheKey& other) const;
     };
@@ -67,7 +65,7 @@ class StrokeLayer : public platform::Sprite {
     void dropCache() const;
     // The clip of cr as whole-pixel device rectangles; false when it is not one.
     static bool clipRectangles(cairo_t* cr, std::vector<ClipRect>& result);
-    bool compositeCoverage(cairo_surface_t* target) const;
+    bool compositeCoverage(cairo_surface_t* target, int32_t shiftX, int32_t shiftY) const;
     void repaint(const std::optional<platform::Rectangle>& area) const;
 
     // What the layer was told since its raster was last brought up to date: the
@@ -78,9 +76,10 @@ class StrokeLayer : public platform::Sprite {
     mutable bool m_pendingFull = true;
     mutable std::optional<platform::Rectangle> m_pendingArea;
 
-    // The raster, in the device space of the target it was drawn for.
+    // The coverage over the bounding box of the key's clip, in the frame.
     mutable cairo_surface_t* m_cache = nullptr;
     mutable CacheKey m_cacheKey;
+    mutable ClipRect m_cacheBox;
     mutable bool m_cacheValid = false;
 };
 

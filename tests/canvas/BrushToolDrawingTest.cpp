@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cairo.h>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -229,5 +231,41 @@ TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
         layer->drawContent(cached.cr());
         layer->platform::Sprite::drawContent(full.cr());
         EXPECT_TRUE(cached.samePixels(full)) << c.type << " after a new stroke";
+    }
+}
+
+// The stage and the commit see the stroke layer a whole number of pixels apart,
+// through the canvas's window; both must get a direct draw's pixels while they
+// take turns with one kept raster.
+TEST(StrokeLayer, TargetsAWholePixelApartGetExactPixels) {
+    struct View {
+        int width, height;
+        double x, y;
+        bool window;
+    } views[] = {{140, 150, 7, 11, true}, {100, 100, 0, 0, false}, {140, 150, 7.5, 11, true}};
+    auto layer = StrokeLayer::create();
+    auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> step(-10, 10);
+    Point previous(50, 50);
+    brush->apply(layer, previous);
+    for (int move = 0; move < 90; ++move) {
+        Point next(std::clamp(previous.x + step(random), -20.0, 120.0),
+                   std::clamp(previous.y + step(random), -20.0, 120.0));
+        brush->apply(layer, previous, next);
+        previous = next;
+        const View& view = views[move % 3 == 2 && move % 2 == 0 ? 2 : move % 2];
+        Target cached(view.width, view.height, 0xFF808080);
+        Target full(view.width, view.height, 0xFF808080);
+        for (cairo_t* cr : {cached.cr(), full.cr()}) {
+            if (view.window) {
+                cairo_rectangle(cr, std::floor(view.x), view.y, 100, 100);
+                cairo_clip(cr);
+            }
+            cairo_translate(cr, view.x, view.y);
+        }
+        layer->drawContent(cached.cr());
+        layer->platform::Sprite::drawContent(full.cr());
+        ASSERT_TRUE(cached.samePixels(full)) << "move " << move;
     }
 }
