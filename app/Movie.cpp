@@ -188,8 +188,10 @@ std::shared_ptr<platform::TimelineDefinition> Movie::readTimeline(const void* ti
     const json& source = *static_cast<const json*>(timelineJson);
     auto timeline = std::make_shared<platform::TimelineDefinition>();
     timeline->frameCount = std::max(1, source.value("frameCount", 1));
+    // A label outside the timeline names its nearest frame, so a go-to to it lands.
     for (const json& label : source.value("labels", json::array()))
-        timeline->labels.push_back({label.at("name").get<std::string>(), label.at("frame").get<int32_t>()});
+        timeline->labels.push_back({label.at("name").get<std::string>(),
+                                    std::clamp(label.at("frame").get<int32_t>(), 1, timeline->frameCount)});
 
     // Placements and sounds hold the movie weakly: a movie never owns itself.
     std::weak_ptr<const Movie> self = weak_from_this();

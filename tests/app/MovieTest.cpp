@@ -42,7 +42,8 @@ const char* kMovie = R"({
     {"id": 7, "type": "font", "fontName": "Nowhere", "file": "missing.ttf"},
     {"id": 8, "type": "sound", "file": "missing.wav"}
   ],
-  "timeline": {"frameCount": 3, "labels": [{"name": "end", "frame": 3}], "placements": [
+  "timeline": {"frameCount": 3, "labels": [{"name": "end", "frame": 3}, {"name": "early", "frame": 0},
+    {"name": "late", "frame": 9}], "placements": [
     {"depth": 1, "symbol": 4, "from": 1, "to": 3, "instanceName": "clip"},
     {"depth": 2, "symbol": 1, "from": 1, "to": 3, "matrix": [1, 0, 0, 1, 0, 0],
      "keys": [{"frame": 3, "matrix": [1, 0, 0, 1, 20, 0]}, {"frame": 3, "colorTransform": [1, 1, 1, 0.5, 0, 0, 0, 0]}]},
@@ -79,8 +80,10 @@ TEST(MovieTest, ReadsTheStageLabelsAndPlacements) {
     EXPECT_EQ(movie->backgroundColor(), 0x102030u);
     auto root = movie->rootTimeline();
     EXPECT_EQ(root->frameCount, 3);
-    ASSERT_EQ(root->labels.size(), 1u);
+    ASSERT_EQ(root->labels.size(), 3u);
     EXPECT_EQ(root->labels[0].frame, 3);
+    EXPECT_EQ(root->labels[1].frame, 1) << "labels outside the timeline name its nearest frame";
+    EXPECT_EQ(root->labels[2].frame, 3);
     EXPECT_EQ(movie->timelineOfClass("Root"), root);
     EXPECT_EQ(movie->timelineOfClass("Bound"), movie->timelineOfClass("Bound"));
     EXPECT_EQ(movie->timelineOfClass("Nothing"), nullptr);
