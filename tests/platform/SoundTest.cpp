@@ -10,30 +10,38 @@ using platform::Sound;
 
 namespace {
 
-void putLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+// A little-endian field of `bytes` bytes at offset.
+void putLE(std::vector<uint8_t>& out, size_t offset, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
-        out.push_back(uint8_t(value >> (8 * i)));
+        out[offset + i] = uint8_t(value >> (8 * i));
+    }
+}
+
+void putTag(std::vector<uint8_t>& out, size_t offset, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) {
+        out[offset + i] = uint8_t(tag[i]);
     }
 }
 
 // A mono 16-bit PCM WAV file of the given length holding a quiet square wave.
 std::vector<uint8_t> makeWav(uint32_t sampleRate, uint32_t samples) {
-    std::vector<uint8_t> wav;
     uint32_t dataBytes = samples * 2;
-    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
-    putLE(wav, 36 + dataBytes, 4);
-    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLE(wav, 16, 4);
-    putLE(wav, 1, 2); // PCM
-    putLE(wav, 1, 2); // mono
-    putLE(wav, sampleRate, 4);
-    putLE(wav, sampleRate * 2, 4);
-    putLE(wav, 2, 2);
-    putLE(wav, 16, 2);
-    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-    putLE(wav, dataBytes, 4);
+    std::vector<uint8_t> wav(44 + size_t(dataBytes));
+    putTag(wav, 0, "RIFF");
+    putLE(wav, 4, 36 + dataBytes, 4);
+    putTag(wav, 8, "WAVE");
+    putTag(wav, 12, "fmt ");
+    putLE(wav, 16, 16, 4);
+    putLE(wav, 20, 1, 2); // PCM
+    putLE(wav, 22, 1, 2); // mono
+    putLE(wav, 24, sampleRate, 4);
+    putLE(wav, 28, sampleRate * 2, 4);
+    putLE(wav, 32, 2, 2);
+    putLE(wav, 34, 16, 2);
+    putTag(wav, 36, "data");
+    putLE(wav, 40, dataBytes, 4);
     for (uint32_t i = 0; i < samples; ++i) {
-        putLE(wav, (i / 50) % 2 ? 0x0400 : 0xFC00, 2);
+        putLE(wav, 44 + size_t(i) * 2, (i / 50) % 2 ? 0x0400 : 0xFC00, 2);
     }
     return wav;
 }
