@@ -208,3 +208,25 @@ TEST(EventDispatch, TypedListenerGetsItsClassAndRejectsAnotherOne) {
     EXPECT_FALSE(dispatcher->hasEventListener(MouseEvent::MOUSE_UP)) << "the key is the identity";
     EXPECT_THROW(dispatcher->dispatchEvent(nullptr), ArgumentError);
 }
+
+TEST(EventDispatch, ListenerIdentityDoesNotDependOnWhenItWasMade) {
+    // An object that registers before it is shared-owned and removes itself in its
+    // destructor, when it no longer is: the three listeners are one and the same.
+    struct SelfWiring : std::enable_shared_from_this<SelfWiring> {
+        std::shared_ptr<EventDispatcher> source;
+        int calls = 0;
+        explicit SelfWiring(std::shared_ptr<EventDispatcher> s) : source(std::move(s)) {
+            source->addEventListener("x", listener(this, &SelfWiring::on));
+        }
+        ~SelfWiring() { source->removeEventListener("x", listener(this, &SelfWiring::on)); }
+        void on(Event&) { ++calls; }
+    };
+    auto source = EventDispatcher::create();
+    auto wired = std::make_shared<SelfWiring>(source);
+    source->addEventListener("x", listener(wired.get(), &SelfWiring::on)); // a duplicate
+    source->dispatchEvent(Event::create("x"));
+    EXPECT_EQ(wired->calls, 1);
+    wired.reset();
+    EXPECT_FALSE(source->hasEventListener("x"));
+    EXPECT_NO_THROW(source->dispatchEvent(Event::create("x")));
+}
