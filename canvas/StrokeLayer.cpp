@@ -56,15 +56,19 @@ StrokeLayer::~StrokeLayer() {
     dropCache();
 }
 
-void StrokeLayer::noteAppended(uint64_t versionBefore, const Rectangle& area, const Style& style) {
+void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, const Rectangle& area,
+                               const Style& style) {
     const bool continues = !m_pendingFull && m_styleKnown && versionBefore == m_notedVersion &&
-                           style == m_style && std::isfinite(area.x) && std::isfinite(area.y) &&
-                           std::isfinite(area.width) && std::isfinite(area.height);
+                           style == m_style && path.serial == m_pathSerial &&
+                           path.lengthBefore == m_pathLength && std::isfinite(area.x) &&
+                           std::isfinite(area.y) && std::isfinite(area.width) && std::isfinite(area.height);
     if (continues)
         m_pendingArea = m_pendingArea ? united(*m_pendingArea, area) : area;
     else
         m_pendingFull = true;
     m_notedVersion = contentVersion();
+    m_pathSerial = path.serial;
+    m_pathLength = path.lengthAfter;
     m_style = style;
     m_styleKnown = true;
 }

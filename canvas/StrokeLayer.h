@@ -36,10 +36,20 @@ class StrokeLayer : public platform::Sprite {
     static std::shared_ptr<StrokeLayer> create() { return std::make_shared<StrokeLayer>(); }
     ~StrokeLayer() override;
 
-    // Called right after a redraw that appended shapes inside area (local pixels,
-    // antialiasing and line widths included) to a drawing whose version was
-    // versionBefore, all drawn in style.
-    void noteAppended(uint64_t versionBefore, const platform::Rectangle& area, const Style& style);
+    // Which path a redraw drew, and how long it was before and after the append:
+    // the redraw only added to the last one when the serials match and it starts
+    // where the last one ended.
+    struct PathExtent {
+        uint64_t serial = 0;
+        size_t lengthBefore = 0;
+        size_t lengthAfter = 0;
+    };
+
+    // Called right after a redraw of path that appended shapes inside area (local
+    // pixels, antialiasing and line widths included) to a drawing whose version
+    // was versionBefore, all drawn in style.
+    void noteAppended(uint64_t versionBefore, const PathExtent& path, const platform::Rectangle& area,
+                      const Style& style);
 
     void drawContent(cairo_t* cr) const override;
 
@@ -73,6 +83,8 @@ class StrokeLayer : public platform::Sprite {
     mutable uint64_t m_notedVersion = 0;
     mutable bool m_styleKnown = false;
     mutable Style m_style;
+    mutable uint64_t m_pathSerial = 0;
+    mutable size_t m_pathLength = 0;
     mutable bool m_pendingFull = true;
     mutable std::optional<platform::Rectangle> m_pendingArea;
 

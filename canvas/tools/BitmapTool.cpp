@@ -5,6 +5,15 @@
 
 namespace canvas {
 
+namespace {
+
+uint64_t nextPathSerial() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
 BitmapTool::BitmapTool()
     : LAYER_TYPE(LayerType::DRAWING_LAYER), _commands(std::make_shared<Commands>()),
       _drawingData(std::make_shared<DrawingData>()) {}
@@ -16,6 +25,7 @@ void BitmapTool::setMode(const std::optional<std::string>& value) {
 void BitmapTool::resetTool() {
     _commands = std::make_shared<Commands>();
     _drawingData = std::make_shared<DrawingData>();
+    _pathSerial = nextPathSerial();
 }
 
 void BitmapTool::apply(const std::shared_ptr<platform::DisplayObject>&, const platform::Point&,

@@ -62,6 +62,9 @@ class BitmapTool : public ITool {
     std::optional<std::string> _type;
     std::shared_ptr<Commands> _commands;
     std::shared_ptr<DrawingData> _drawingData;
+    // Names the current path among every path of every tool in the process; a new
+    // one comes with every resetTool.
+    uint64_t _pathSerial = 0;
 };
 
 } // namespace canvas

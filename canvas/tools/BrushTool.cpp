@@ -278,7 +278,8 @@ void BrushTool::noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t 
         right += reach;
         bottom += reach;
     }
-    layer.noteAppended(versionBefore, platform::Rectangle(left, top, right - left, bottom - top), style);
+    layer.noteAppended(versionBefore, {_pathSerial, firstNewValue, data.size()},
+                       platform::Rectangle(left, top, right - left, bottom - top), style);
 }
 
 // The whole path is drawn again with the current settings, so a colour or alpha

@@ -269,3 +269,34 @@ TEST(StrokeLayer, TargetsAWholePixelApartGetExactPixels) {
         ASSERT_TRUE(cached.samePixels(full)) << "move " << move;
     }
 }
+
+// Another brush taking over mid-stroke redraws the layer with its own path only:
+// the kept raster must not keep the first brush's shapes.
+TEST(StrokeLayer, AnotherBrushTakingOverRedrawsInFull)
+{
+    auto layer = StrokeLayer::create();
+    auto first = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+    auto second = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+    first->apply(layer, {20, 20});
+    first->apply(layer, {20, 20}, Point{60, 30});
+    {
+        Target warm(100, 100);
+        layer->drawContent(warm.cr());
+    }
+    second->apply(layer, {60, 30}, Point{70, 70});
+    Target cached(100, 100);
+    Target full(100, 100);
+    layer->drawContent(cached.cr());
+    layer->platform::Sprite::drawContent(full.cr());
+    EXPECT_TRUE(cached.samePixels(full));
+    EXPECT_EQ(cached.pixel(40, 25), 0u) << "the first brush's shapes are gone from the layer";
+
+    // The same holds for a brush that starts a new path on the layer.
+    first->resetTool();
+    first->apply(layer, {80, 80});
+    Target afterReset(100, 100);
+    Target fullAfterReset(100, 100);
+    layer->drawContent(afterReset.cr());
+    layer->platform::Sprite::drawContent(fullAfterReset.cr());
+    EXPECT_TRUE(afterReset.samePixels(fullAfterReset));
+}
