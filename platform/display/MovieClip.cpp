@@ -117,11 +117,7 @@ void MovieClip::goTo(int32_t frame, bool play) {
         // script is passed over unless frame 1 is where the playhead goes.
         m_entered = true;
         m_lastTick = g_tick;
-        for (size_t i = 0; i < m_instances.size(); ++i) {
-            const Placement& placement = m_timeline->placements[i];
-            if (m_instances[i] && !placement.instanceName.empty())
-                bindInstance(placement.instanceName, m_instances[i]);
-        }
+        bindPlacedNames();
         if (frame == m_currentFrame) {
             runScript(frame);
             return;
@@ -136,12 +132,16 @@ void MovieClip::enterIfNeeded() {
     if (m_entered)
         return;
     m_entered = true;
+    bindPlacedNames();
+    runScript(m_currentFrame);
+}
+
+void MovieClip::bindPlacedNames() {
     for (size_t i = 0; i < m_instances.size(); ++i) {
         const Placement& placement = m_timeline->placements[i];
         if (m_instances[i] && !placement.instanceName.empty())
             bindInstance(placement.instanceName, m_instances[i]);
     }
-    runScript(m_currentFrame);
 }
 
 void MovieClip::step(uint64_t tick) {

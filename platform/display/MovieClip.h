@@ -78,6 +78,8 @@ class MovieClip : public Sprite {
   private:
     static void visit(DisplayObject& object, uint64_t tick);
     void enterIfNeeded();
+    // Binds the names of the instances in place (the frame shown before entry).
+    void bindPlacedNames();
     void step(uint64_t tick);
     void goTo(int32_t frame, bool play);
     int32_t frameOfLabel(const std::string& label) const;
