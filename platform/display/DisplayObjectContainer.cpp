@@ -286,9 +286,27 @@ std::shared_ptr<InteractiveObject> DisplayObjectContainer::pick(double stageX, d
     // Topmost child first. A hit on something that cannot take the pointer (a
     // mouse-disabled object) lets the search go on below it, as the runtime does;
     // when nothing below takes it either, it counts for this container.
+    // Timeline items masked by a clipping item show, and take the pointer, only
+    // inside it: the same runs as the renderer draws (following items placed
+    // above the clipper's depth and up to its clip depth).
+    std::vector<const DisplayObject*> clipperOf(m_children.size(), nullptr);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const DisplayObject& clipper = *m_children[i];
+        if (clipper.clipDepth() <= 0)
+            continue;
+        size_t j = i + 1;
+        for (; j < m_children.size() && m_children[j]->depth() > clipper.depth() &&
+               m_children[j]->depth() <= clipper.clipDepth();
+             ++j)
+            clipperOf[j] = &clipper;
+        i = j - 1;
+    }
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         const auto& child = *it;
         if (!child->visible() || child->maskedObject() || child->clipDepth() > 0)
+            continue;
+        const DisplayObject* clipper = clipperOf[size_t(m_children.rend() - it) - 1];
+        if (clipper && !clipper->hitTestPoint(stageX, stageY, true))
             continue;
         if (auto* container = dynamic_cast<DisplayObjectContainer*>(child.get())) {
             bool childHit = false;

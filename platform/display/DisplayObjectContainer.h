@@ -60,7 +60,8 @@ class DisplayObjectContainer : public InteractiveObject {
     // mouseEnabled false are passed over: what lies below them gets the hit, and
     // when nothing there takes it, their nearest container that takes the mouse
     // does (a button whose face does not take the mouse still gets the press).
-    // Null when nothing takes it.
+    // Timeline items under a clipping layer are hit only inside it. Null when
+    // nothing takes it.
     std::shared_ptr<InteractiveObject> interactiveObjectUnderPoint(double x, double y);
 
     // The children, for the renderer (index order).

@@ -277,6 +277,36 @@ TEST_F(InputDispatch, TargetsRespectMouseEnabledMouseChildrenVisibilityAndMasks)
     }
 }
 
+TEST_F(InputDispatch, TimelineItemsUnderAClippingLayerTakeThePointerOnlyInsideIt) {
+    // As a timeline places them: a clipping layer at depth 1 masking depths 2..3,
+    // its items, then an item at depth 5 and one added by code, both unmasked.
+    auto clip = Sprite::create();
+    host.stage()->addChild(clip);
+    auto clipper = box("clipper", 0, 0, 50, 100);
+    clipper->setDepth(1);
+    clipper->setClipDepth(3);
+    auto masked = box("masked", 0, 0, 100, 100);
+    masked->setDepth(2);
+    auto unmasked = box("unmasked", 0, 200, 100, 100);
+    unmasked->setDepth(5);
+    auto added = box("added", 0, 300, 100, 100);
+    for (const auto& child : {clipper, masked, unmasked, added}) {
+        clip->addChild(child);
+    }
+    struct Case {
+        Point at;
+        const char* expected;
+    } cases[] = {
+        {{10, 10}, "masked"},
+        {{80, 10}, "stage"},
+        {{80, 210}, "unmasked"},
+        {{80, 310}, "added"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host.loop().input().targetAt(c.at)->name(), c.expected) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(InputDispatch, KeysGoToTheFocusAndBubbleToTheStage) {
     auto field = box("field", 0, 0, 100, 100);
     host.stage()->addChild(field);
