@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace canvas {
@@ -213,14 +214,26 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, int32_t shiftX, int
     // (u - box.x0, v - box.y0); the clip rectangles lie within both.
     for (const ClipRect& r : m_cacheKey.clips) {
         for (int32_t v = r.y0; v < r.y1; ++v) {
-            const unsigned char* cover =
-                coverage + size_t(v - m_cacheBox.y0) * coverageStride - m_cacheBox.x0;
-            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride) + shiftX;
-            for (int32_t u = r.x0; u < r.x1; ++u) {
-                const uint8_t m = cover[u];
-                if (m == 0)
-                    continue;
-                row[u] = m == 255 ? colour : lerp(colour, m, row[u]);
+            const unsigned char* cover = coverage + size_t(v - m_cacheBox.y0) * coverageStride;
+            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride);
+            for (int32_t u = r.x0; u < r.x1;) {
+                const int32_t i = u - m_cacheBox.x0;
+                // Most of a stroke's window is empty: skip it eight pixels at a time.
+                uint64_t eight;
+                if (u + 8 <= r.x1) {
+                    std::memcpy(&eight, cover + i, sizeof eight);
+                    if (eight == 0) {
+                        u += 8;
+                        continue;
+                    }
+                }
+                const uint8_t m = cover[i];
+                uint32_t& pixel = row[u + shiftX];
+                if (m == 255)
+                    pixel = colour;
+                else if (m != 0)
+                    pixel = lerp(colour, m, pixel);
+                ++u;
             }
         }
     }
