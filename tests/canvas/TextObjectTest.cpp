@@ -1,0 +1,164 @@
+#include "canvas/CanvasObjectEvent.h"
+#include "canvas/CanvasObjectManager.h"
+#include "canvas/Text.h"
+#include "canvas/tools/TextSettings.h"
+#include "platform/bitmap/GlowFilter.h"
+#include "platform/display/Stage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextField.h"
+#include "platform/text/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+using canvas::Text;
+using canvas::TextSettings;
+
+namespace {
+
+std::shared_ptr<TextSettings> settings(int32_t background = -1, int32_t border = -1) {
+    auto font = platform::Font::createFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                               platform::FontType::EMBEDDED, "Brovela Text");
+    platform::Font::registerFont(font);
+    return TextSettings::create(font, platform::TextFormat::create(std::nullopt, 14.0, 0x000000u), background,
+                                border);
+}
+
+// The frame colour a box shows: 0 for none, else the glow's colour.
+uint32_t frameColour(const Text& box) {
+    auto filters = box.frame()->filters();
+    if (box.frame()->alpha() == 0 || filters.empty())
+        return 0;
+    auto glow = std::dynamic_pointer_cast<platform::GlowFilter>(filters[0]);
+    EXPECT_TRUE(glow && glow->knockout());
+    return glow ? glow->color() : 0;
+}
+
+} // namespace
+
+TEST(TextObject, ArrivingOnTheStageSelectsItAndEntersEditModeWithTheFocus) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    EXPECT_EQ(frameColour(*box), 0u);
+    EXPECT_FALSE(box->selected());
+    EXPECT_EQ(box->textField()->name(), "text_label");
+    EXPECT_EQ(box->textField()->type(), "input");
+
+    host.stage()->addChild(box);
+    EXPECT_TRUE(box->selected());
+    EXPECT_TRUE(box->editing());
+    EXPECT_EQ(frameColour(*box), 0xFFCC00u);
+    EXPECT_EQ(host.stage()->focus(), box->textField());
+
+    host.typeText("Hola");
+    EXPECT_EQ(box->text(), "Hola");
+}
+
+TEST(TextObject, FrameFollowsSelectionAndEditMode) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    host.stage()->addChild(box);
+
+    box->setSelected(true);
+    EXPECT_EQ(frameColour(*box), 0xFFCC00u); // edit mode keeps amber
+    box->setSelected(false);
+    EXPECT_EQ(frameColour(*box), 0u); // no frame although still editing
+    EXPECT_TRUE(box->editing());
+
+    box->setSelected(true);
+    box->setEditing(false);
+    EXPECT_EQ(frameColour(*box), 0xFF0000u);
+    EXPECT_FALSE(box->textField()->selectable());
+    EXPECT_FALSE(box->textField()->mouseEnabled());
+    EXPECT_EQ(box->textField()->selectionBeginIndex(), 0);
+    EXPECT_EQ(host.stage()->focus(), nullptr);
+
+    box->setSelected(false);
+    box->setEditing(false);
+    EXPECT_EQ(frameColour(*box), 0u);
+}
+
+TEST(TextObject, LosingTheFocusEndsEditModeAndADoubleClickStartsItAgain) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    box->setX(20);
+    box->setY(20);
+    host.stage()->addChild(box);
+    host.typeText("Hola");
+    host.stage()->setFocus(nullptr);
+    EXPECT_FALSE(box->editing());
+    EXPECT_EQ(frameColour(*box), 0xFF0000u);
+
+    host.click(25, 25);
+    host.step(2);
+    host.click(25, 25);
+    EXPECT_TRUE(box->editing());
+    EXPECT_EQ(host.stage()->focus(), box->textField());
+}
+
+TEST(TextObject, TheFrameGrowsWithTheTypedText) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    host.stage()->addChild(box);
+    const double before = box->frame()->width();
+    host.typeText("Una frase bastante larga");
+    EXPECT_GT(box->textField()->width(), before);
+    EXPECT_DOUBLE_EQ(box->frame()->width(), box->textField()->width());
+}
+
+TEST(TextObject, SettingsColoursOrWhiteWhenNone) {
+    auto plain = Text::create(settings());
+    EXPECT_FALSE(plain->textField()->background());
+    EXPECT_FALSE(plain->textField()->border());
+    EXPECT_EQ(plain->textField()->backgroundColor(), 0xFFFFFFu);
+    EXPECT_EQ(plain->textField()->borderColor(), 0xFFFFFFu);
+
+    plain->setTextSetting(settings(0x112233, 0x445566));
+    EXPECT_TRUE(plain->textField()->background());
+    EXPECT_TRUE(plain->textField()->border());
+    EXPECT_EQ(plain->textField()->backgroundColor(), 0x112233u);
+    EXPECT_EQ(plain->textField()->borderColor(), 0x445566u);
+}
+
+TEST(TextObject, AfterLeavingTheStageItNoLongerReactsOrReentersEditMode) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    host.stage()->addChild(box);
+    box->setEditing(false);
+    host.stage()->removeChild(box);
+    host.stage()->addChild(box);
+    EXPECT_FALSE(box->editing());
+
+    host.click(5, 5);
+    host.step(2);
+    host.click(5, 5);
+    EXPECT_FALSE(box->editing());
+}
+
+TEST(TextObject, ManagerGivesNewSettingsOnlyToSelectedTextBoxes) {
+    auto manager = canvas::CanvasObjectManager::getInstance();
+    auto chosen = Text::create(settings());
+    auto other = Text::create(settings());
+    manager->addObject(chosen);
+    manager->addObject(other);
+    manager->setSelection({chosen});
+    auto fresh = settings(0xABCDEF);
+    manager->changeSettingsForSelectedObjects(fresh);
+    EXPECT_EQ(chosen->textSetting(), fresh);
+    EXPECT_NE(other->textSetting(), fresh);
+    manager->changeSettingsForSelectedObjects(nullptr);
+    EXPECT_EQ(chosen->textSetting(), fresh);
+    manager->deselectAll();
+}
+
+TEST(TextObject, IsFreedWhenDroppedWhileRegistered) {
+    std::weak_ptr<Text> watch;
+    {
+        platform::HeadlessHost host;
+        auto box = Text::create(settings());
+        watch = box;
+        canvas::CanvasObjectManager::getInstance()->addObject(box);
+        host.stage()->addChild(box);
+    }
+    EXPECT_TRUE(watch.expired());
+}
