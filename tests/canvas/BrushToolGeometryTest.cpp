@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -35,10 +37,12 @@ Vertices applyAndCollect(BrushTool& brush, Point first, std::optional<Point> sec
 }
 
 std::string describe(const Vertices& vertices) {
-    std::string text;
+    // A stream rather than string concatenation: GCC 12 at -O3 reports a false
+    // -Wrestrict overlap in the chained std::string additions.
+    std::ostringstream text;
     for (const auto& v : vertices)
-        text += "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ") ";
-    return text;
+        text << "(" << std::to_string(v.x) << ", " << std::to_string(v.y) << ") ";
+    return text.str();
 }
 
 struct ShapeCase {
