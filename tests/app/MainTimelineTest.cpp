@@ -1,6 +1,12 @@
 #include "app/MainTimeline.h"
 #include "app/S_22.h"
 #include "app/circulo.h"
+#include "app/simbolo1.h"
+#include "app/simbolo2.h"
+#include "app/simbolo3.h"
+#include "app/simbolo4.h"
+#include "app/simbolo5.h"
+#include "app/simbolo6.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/SimpleButton.h"
 #include "platform/display/Stage.h"
@@ -276,4 +282,33 @@ TEST_F(MainTimelineTest, ScreensShowTheirContent) {
     EXPECT_NE(fogged->getPixel32(107, 107), wiped->getPixel32(107, 107)) << "inside the disc";
     EXPECT_EQ(fogged->getPixel32(160, 160), wiped->getPixel32(160, 160)) << "outside the disc";
     EXPECT_EQ(fogged->getPixel32(40, 200), wiped->getPixel32(40, 200));
+}
+
+TEST(SymbolClassesTest, PagesTakePressesOnTheirLinesAndLetTheRestThrough) {
+    HeadlessHost host;
+    const std::vector<std::shared_ptr<MovieClip>> pages = {app::simbolo1::create(), app::simbolo2::create(),
+                                                           app::simbolo3::create(), app::simbolo4::create(),
+                                                           app::simbolo5::create(), app::simbolo6::create()};
+    for (size_t k = 0; k < pages.size(); ++k) {
+        auto page = pages[k];
+        host.stage()->addChild(page);
+        // The brown edge band takes the press.
+        for (auto [x, y] : {std::pair{2.0, 200.0}, {307.0, 100.0}, {150.0, 325.0}})
+            EXPECT_EQ(host.stage()->interactiveObjectUnderPoint(x, y), page)
+                << "page " << k + 1 << " at " << x;
+        // Inside the sheet most points are transparent and reach what lies below.
+        int hits = 0;
+        int points = 0;
+        for (double y = 30; y < 315; y += 15) {
+            for (double x = 12; x < 300; x += 15) {
+                ++points;
+                hits += host.stage()->interactiveObjectUnderPoint(x, y) == page;
+            }
+        }
+        EXPECT_LT(hits, points / 3) << "page " << k + 1 << ": " << hits << " of " << points;
+        if (k < 5) {
+            EXPECT_GT(hits, 0) << "page " << k + 1 << " has line art";
+        }
+        host.stage()->removeChild(page);
+    }
 }
