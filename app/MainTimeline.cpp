@@ -126,8 +126,4 @@ void MainTimeline::frame352() {
     stop();
 }
 
-void MainTimeline::frame353() {
-    stop();
-}
-
 } // namespace app

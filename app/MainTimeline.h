@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WipeCoverage.h"
 #include "platform/display/MovieClip.h"
 
 #include <cstdint>
@@ -108,9 +109,28 @@ class MainTimeline : public platform::MovieClip {
     void jugarvao(platform::MouseEvent& event);
     void jugarbrovela(platform::MouseEvent& event);
 
+    // Steam screen. The three stage listeners stay registered after the screen is
+    // left, deliberately: dibujador then does nothing because the playhead is
+    // elsewhere, and registering them again on a later visit changes nothing.
+    void dibujador(platform::MouseEvent& event);
+    void iniciador(platform::MouseEvent& event);
+    void parador(platform::MouseEvent& event);
+    // Adds one wipe disc at (coordenadax, coordenaday) of the mask.
+    void creador();
+    void reiniciador(platform::MouseEvent& event);
+    void regresomenu2(platform::MouseEvent& event);
+
   protected:
     void bindInstance(const std::string& name,
                       const std::shared_ptr<platform::DisplayObject>& instance) override;
+
+  private:
+    // Removes every child of the mask, last first, and sets i to 0.
+    void emptyMask();
+
+    // What the discs in the mask already uncover, and the mask it describes.
+    WipeCoverage _wipeCoverage;
+    const platform::DisplayObject* _coveredMask = nullptr;
 };
 
 } // namespace app
