@@ -1,5 +1,6 @@
 #include "app/MainTimeline.h"
 #include "app/Movie.h"
+#include "app/UploadServer.h"
 #include "platform/display/Stage.h"
 #include "platform/host/WindowHost.h"
 
@@ -13,9 +14,12 @@ namespace {
 
 void printUsage() {
     std::fputs(
-        "usage: brovela [--scale S] [--frames N]\n"
-        "  --scale S   initial window size as a multiple of the 320 x 480 stage (0.25 to 8, default 1)\n"
-        "  --frames N  quit after N frames (25 a second)\n",
+        "usage: brovela [--scale S] [--frames N] [--upload-host HOST]\n"
+        "  --scale S           initial window size as a multiple of the 320 x 480 stage (0.25 to 8, default "
+        "1)\n"
+        "  --frames N          quit after N frames (25 a second)\n"
+        "  --upload-host HOST  server that takes the snapshots, as name or address with an optional :port;\n"
+        "                      default $BROVELA_UPLOAD_HOST, else localhost\n",
         stderr);
 }
 
@@ -29,12 +33,17 @@ bool parseNumber(const char* text, double& out) {
 
 int main(int argc, char** argv) {
     platform::WindowHost::Options options;
+    app::UploadServer::setHostFromEnvironment();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         double value = 0;
         if (arg == "--help" || arg == "-h") {
             printUsage();
             return 0;
+        }
+        if (arg == "--upload-host" && i + 1 < argc && app::UploadServer::setHost(argv[i + 1])) {
+            ++i;
+            continue;
         }
         if ((arg == "--scale" || arg == "--frames") && i + 1 < argc && parseNumber(argv[i + 1], value)) {
             ++i;
