@@ -142,6 +142,8 @@ TEST_F(ColorChooserTest, PaletteOpensBelowOrAboveTheChooserOnTopOfTheStage) {
     EXPECT_EQ(c->palette()->x(), 5);
     EXPECT_EQ(c->palette()->y(), 373);
     EXPECT_EQ(changes.types.size(), 0u) << "opening reports nothing";
+    host.step();
+    EXPECT_NE(host.capture()->getPixel(5 + 50, 373 + 50), 0x00FF00u) << "the palette shows above the cover";
 
     c->setPopupAlign(ColorChooser::TOP);
     EXPECT_EQ(c->palette()->y(), 247) << "an open palette moves at once";

@@ -95,6 +95,15 @@ TEST_F(InputTextTest, FieldGeometryFollowsTheComponent) {
     EXPECT_EQ(tf->x(), 2);
     EXPECT_EQ(tf->y(), std::floor(16 / 2.0 - lineHeight / 2 + 0.5));
 
+    // Centring rounds halves upward: one spare pixel puts the field 1 down
+    // (0.5 up to 1), three spare pixels 2 down (1.5 up to 2).
+    for (int spare : {0, 1, 2, 3}) {
+        input->setHeight(lineHeight + spare);
+        host.step();
+        EXPECT_EQ(tf->height(), lineHeight);
+        EXPECT_EQ(tf->y(), (spare + 1) / 2) << spare << " spare pixels";
+    }
+
     input->setHeight(3);
     host.step();
     EXPECT_EQ(tf->height(), 3) << "never taller than the component";

@@ -241,3 +241,37 @@ TEST_F(PushButtonTest, LabelAutoSizeFollowsTextAndTellsOfEveryRepaint) {
     EXPECT_FALSE(label->mouseEnabled());
     EXPECT_FALSE(label->mouseChildren());
 }
+
+TEST_F(PushButtonTest, ButtonIsBuiltAndSizedBeforeItJoinsItsParent) {
+    auto holder = platform::Sprite::create();
+    double widthWhenAdded = -1;
+    int childrenWhenAdded = -1;
+    holder->addEventListener(
+        platform::Event::ADDED,
+        platform::EventListener(&widthWhenAdded, [&](const std::shared_ptr<platform::Event>& e) {
+            if (auto b = e->targetAs<PushButton>()) {
+                widthWhenAdded = b->width();
+                childrenWhenAdded = b->numChildren();
+            }
+        }));
+    auto b = PushButton::create(holder.get(), 0, 0, "OK");
+    EXPECT_EQ(widthWhenAdded, 100);
+    EXPECT_EQ(childrenWhenAdded, 3);
+}
+
+TEST_F(PushButtonTest, PaletteChangeReachesFacesAtTheNextPaintButNotExistingTextColours) {
+    widget_test::LightStyleGuard guard;
+    auto b = ProbeButton::make(host.stage().get(), 10, 10, "GUARDAR");
+    host.step();
+    Style::setStyle(Style::DARK);
+    host.step();
+    EXPECT_EQ(host.capture()->getPixel(12, 13), 0xFFFFFFu) << "no repaint yet: the light face stays";
+    b->draw();
+    host.step();
+    EXPECT_EQ(host.capture()->getPixel(12, 13), Style::BUTTON_FACE);
+    auto format = b->caption()->textField()->defaultTextFormat();
+    EXPECT_EQ(format->color(), std::optional<uint32_t>(0x666666))
+        << "text colour was fixed when the label was built";
+    auto fresh = Label::create(nullptr, 0, 0, "x");
+    EXPECT_EQ(fresh->textField()->defaultTextFormat()->color(), std::optional<uint32_t>(0xCCCCCC));
+}
