@@ -228,6 +228,10 @@ TEST_F(ColorChooserTest, WithoutPopupTheSwatchClickGoesToTheChooser) {
     clickSwatch();
     EXPECT_TRUE(c->paletteOpen());
     EXPECT_EQ(clicks.types.size(), 1u) << "in pop-up mode the swatch consumes the click";
+    EventLog releases;
+    releases.listen(*c, platform::MouseEvent::MOUSE_UP);
+    clickSwatch();
+    EXPECT_EQ(releases.types.size(), 1u) << "the release still reaches the chooser";
 }
 
 TEST_F(ColorChooserTest, ModelPictureSwitchesPopupModeAndDegeneratePicturesAreRefused) {
@@ -271,4 +275,18 @@ TEST_F(ColorChooserTest, DefaultPaletteShadesHuesFromBlackToWhite) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[i], h.rgb[i], 20) << "x " << h.x << " channel " << i;
     }
+}
+
+TEST_F(ColorChooserTest, TypingAcrossFramesKeepsTheCaretAfterTheUpperCasing) {
+    auto c = popupChooser(0xFF0000);
+    host.click(5 + 20, 351 + 8);
+    auto field = c->entry()->textField();
+    field->setSelection(0, int32_t(field->text().size()));
+    for (const char* typed : {"a", "b", "0", "c"}) {
+        host.typeText(typed);
+        host.step(); // the entry shows its upper-cased text again
+    }
+    EXPECT_EQ(field->text(), "AB0C");
+    EXPECT_EQ(c->value(), 0xAB0Cu);
+    EXPECT_EQ(changes.count(platform::Event::CHANGE), 4u);
 }
