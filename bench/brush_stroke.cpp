@@ -14,6 +14,8 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/StagePainter.h"
+#include "platform/render/Renderer.h"
 
 #include <cairo.h>
 
@@ -125,6 +127,41 @@ StrokeTimes runStrokeOnStage() {
     return times;
 }
 
+// As the window shows it at scale 1: only what changed is drawn again each move
+// (the renderer's damage), so the screen sees the stroke layer through a clip
+// that the commit's canvas-pixel draw does not share.
+StrokeTimes runStrokeInWindow() {
+    platform::HeadlessHost host;
+    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
+    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
+    drawingCanvas->setX(5);
+    drawingCanvas->setY(80);
+    host.stage()->addChild(drawingCanvas);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 480);
+    cairo_t* cr = cairo_create(window);
+    platform::Renderer renderer;
+
+    StrokeTimes times;
+    times.moves.reserve(MOVES);
+    platform::Point at = pointerAt(0);
+    host.pointerDown(at.x + 5, at.y + 80);
+    platform::paintStageChanges(cr, *host.stage(), platform::Matrix(), renderer);
+    for (int move = 1; move <= MOVES; ++move) {
+        at = pointerAt(move);
+        const auto start = Clock::now();
+        host.pointerMove(at.x + 5, at.y + 80);
+        platform::paintStageChanges(cr, *host.stage(), platform::Matrix(), renderer);
+        cairo_surface_flush(window);
+        times.moves.push_back(millisecondsSince(start));
+    }
+    const auto commitStart = Clock::now();
+    host.pointerUp(at.x + 5, at.y + 80);
+    times.commit = millisecondsSince(commitStart);
+    cairo_destroy(cr);
+    cairo_surface_destroy(window);
+    return times;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -170,6 +207,17 @@ int main() {
     std::printf("  move + stage drawn, moves 1-100:                    %.3f ms\n", median(stageFirst));
     std::printf("  move + stage drawn, moves 1901-2000:                %.3f ms\n", median(stageLast));
     std::printf("  commit at release (layer redrawn in canvas pixels): %.3f ms\n", median(stageCommits));
+
+    std::vector<double> windowLast, windowCommits;
+    for (int run = 0; run < RUNS; ++run) {
+        const StrokeTimes times = runStrokeInWindow();
+        windowLast.push_back(meanOf(times.moves, MOVES - 100, MOVES));
+        windowCommits.push_back(times.commit);
+    }
+    std::printf(
+        "the same stroke in a window at scale 1, only the changed area drawn again after every move\n");
+    std::printf("  move + changes drawn, moves 1901-2000:              %.3f ms\n", median(windowLast));
+    std::printf("  commit at release (window clip differs, full raster): %.3f ms\n", median(windowCommits));
     std::printf("  %s\n", within ? "within budget" : "OVER BUDGET");
     return within ? 0 : 1;
 }
