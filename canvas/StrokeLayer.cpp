@@ -53,6 +53,53 @@ bool StrokeLayer::CacheKey::operator==(const CacheKey& other) const {
            clips == other.clips;
 }
 
+StrokeLayer::ClipRect StrokeLayer::boundingBox(const std::vector<ClipRect>& rects) {
+    ClipRect box = rects.front();
+    for (const ClipRect& r : rects)
+        box = {std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1),
+               std::max(box.y1, r.y1)};
+    return box;
+}
+
+// The pixels of the frame that area (local pixels) reaches.
+StrokeLayer::ClipRect StrokeLayer::frameBox(const cairo_matrix_t& matrix, const Rectangle& area) {
+    double xs[4] = {area.x, area.x + area.width, area.x, area.x + area.width};
+    double ys[4] = {area.y, area.y, area.y + area.height, area.y + area.height};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_matrix_transform_point(&matrix, &xs[i], &ys[i]);
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    static constexpr double LIMIT = 1e6;
+    auto clampToInt = [](double v) { return static_cast<int32_t>(std::clamp(v, -LIMIT, LIMIT)); };
+    if (!(minX <= maxX && minY <= maxY))
+        return {int32_t(-LIMIT), int32_t(-LIMIT), int32_t(LIMIT), int32_t(LIMIT)};
+    return {clampToInt(std::floor(minX)), clampToInt(std::floor(minY)), clampToInt(std::ceil(maxX)),
+            clampToInt(std::ceil(maxY))};
+}
+
+// Widens the raster to hold box as well, keeping what it holds: the path lies
+// within the old raster, so the new part has no coverage yet.
+void StrokeLayer::growCache(const ClipRect& box) const {
+    const ClipRect grown{std::min(m_cacheBox.x0, box.x0), std::min(m_cacheBox.y0, box.y0),
+                         std::max(m_cacheBox.x1, box.x1), std::max(m_cacheBox.y1, box.y1)};
+    if (grown == m_cacheBox)
+        return;
+    cairo_surface_t* wider =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, grown.x1 - grown.x0, grown.y1 - grown.y0);
+    cairo_t* cr = cairo_create(wider);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, m_cache, m_cacheBox.x0 - grown.x0, m_cacheBox.y0 - grown.y0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(m_cache);
+    m_cache = wider;
+    m_cacheBox = grown;
+}
+
 StrokeLayer::~StrokeLayer() {
     dropCache();
 }
@@ -120,19 +167,28 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     key.matrix.y0 = originY - shiftY;
     key.antialias = cairo_get_antialias(cr);
     key.tolerance = cairo_get_tolerance(cr);
-    // The clip, in the target's pixels and within it, then in the frame. It limits
-    // the raster, so it is part of the key.
+    // The clip, in the target's pixels and within it, then in the frame.
     const int32_t targetWidth = cairo_image_surface_get_width(target);
     const int32_t targetHeight = cairo_image_surface_get_height(target);
+    std::vector<ClipRect> frameClips;
     for (const ClipRect& device : clips) {
         ClipRect r{std::max(device.x0 + int32_t(offsetX), 0), std::max(device.y0 + int32_t(offsetY), 0),
                    std::min(device.x1 + int32_t(offsetX), targetWidth),
                    std::min(device.y1 + int32_t(offsetY), targetHeight)};
         if (r.x1 > r.x0 && r.y1 > r.y0)
-            key.clips.push_back({r.x0 - shiftX, r.y0 - shiftY, r.x1 - shiftX, r.y1 - shiftY});
+            frameClips.push_back({r.x0 - shiftX, r.y0 - shiftY, r.x1 - shiftX, r.y1 - shiftY});
     }
-    if (key.clips.empty())
+    if (frameClips.empty())
         return;
+    // Where the clip cuts the path it limits the raster, and is part of the key; a
+    // clip around the whole path cuts nothing, and any such clip gives the same
+    // raster (an empty list in the key).
+    const ClipRect clipBox = boundingBox(frameClips);
+    const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
+    const bool cutsPath = !(clipBox.x0 <= pathBox.x0 && clipBox.y0 <= pathBox.y0 &&
+                            pathBox.x1 <= clipBox.x1 && pathBox.y1 <= clipBox.y1);
+    if (cutsPath)
+        key.clips = frameClips;
 
     if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
         // A drawing changed in a way nobody announced has an unknown style. Only an
@@ -150,13 +206,13 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     if (!m_cacheValid || !(key == m_cacheKey) || !m_cache) {
         dropCache();
         m_cacheKey = key;
-        m_cacheBox = key.clips.front();
-        for (const ClipRect& r : key.clips)
-            m_cacheBox = {std::min(m_cacheBox.x0, r.x0), std::min(m_cacheBox.y0, r.y0),
-                          std::max(m_cacheBox.x1, r.x1), std::max(m_cacheBox.y1, r.y1)};
+        m_cacheBox = clipBox;
         m_cache = cairo_image_surface_create(CAIRO_FORMAT_A8, m_cacheBox.x1 - m_cacheBox.x0,
                                              m_cacheBox.y1 - m_cacheBox.y0);
         m_pendingFull = true;
+    } else if (!cutsPath) {
+        // Uncut, the raster must still hold the whole path: widen it to this clip.
+        growCache(clipBox);
     }
     if (m_pendingFull)
         repaint(std::nullopt);
@@ -172,7 +228,7 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         Sprite::drawContent(cr);
         return;
     }
-    if (!compositeCoverage(target, shiftX, shiftY))
+    if (!compositeCoverage(target, frameClips, shiftX, shiftY))
         Sprite::drawContent(cr);
 }
 
@@ -199,7 +255,8 @@ bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {
 // pixel, the way the rasteriser composites an opaque fill itself: each pixel
 // becomes colour x m + pixel x (255 - m), each product rounded on its own. Targets
 // of another pixel format are left to a direct draw (returns false).
-bool StrokeLayer::compositeCoverage(cairo_surface_t* target, int32_t shiftX, int32_t shiftY) const {
+bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<ClipRect>& clips,
+                                    int32_t shiftX, int32_t shiftY) const {
     const cairo_format_t format = cairo_image_surface_get_format(target);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
         return false;
@@ -212,7 +269,10 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, int32_t shiftX, int
     const uint32_t colour = 0xFF000000 | (m_style.color & 0xFFFFFF);
     // Frame (u, v) is target pixel (u + shiftX, v + shiftY) and cache pixel
     // (u - box.x0, v - box.y0); the clip rectangles lie within both.
-    for (const ClipRect& r : m_cacheKey.clips) {
+    for (const ClipRect& clip : clips) {
+        // Beyond the raster the path has no coverage.
+        const ClipRect r{std::max(clip.x0, m_cacheBox.x0), std::max(clip.y0, m_cacheBox.y0),
+                         std::min(clip.x1, m_cacheBox.x1), std::min(clip.y1, m_cacheBox.y1)};
         for (int32_t v = r.y0; v < r.y1; ++v) {
             const unsigned char* cover = coverage + size_t(v - m_cacheBox.y0) * coverageStride;
             uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride);
@@ -286,10 +346,11 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     std::copy_n(pixels + size_t(bottom) * stride, bottomBytes, saved.begin() + topBytes);
 
     cairo_t* cr = cairo_create(m_cache);
-    for (const ClipRect& r : m_cacheKey.clips) {
-        cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+    if (!m_cacheKey.clips.empty()) {
+        for (const ClipRect& r : m_cacheKey.clips)
+            cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+        cairo_clip(cr);
     }
-    cairo_clip(cr);
     cairo_rectangle(cr, 0, marginTop, width, marginBottom - marginTop);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

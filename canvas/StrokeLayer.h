@@ -67,7 +67,8 @@ class StrokeLayer : public platform::Sprite {
         cairo_matrix_t matrix{};
         cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
         double tolerance = 0;
-        // The target's clip, within the target, in the frame.
+        // The target's clip, within the target, in the frame, where it cuts the
+        // path; empty when it lies around the whole path.
         std::vector<ClipRect> clips;
         bool operator==(const CacheKey& other) const;
     };
@@ -75,7 +76,11 @@ class StrokeLayer : public platform::Sprite {
     void dropCache() const;
     // The clip of cr as whole-pixel device rectangles; false when it is not one.
     static bool clipRectangles(cairo_t* cr, std::vector<ClipRect>& result);
-    bool compositeCoverage(cairo_surface_t* target, int32_t shiftX, int32_t shiftY) const;
+    static ClipRect boundingBox(const std::vector<ClipRect>& rects);
+    static ClipRect frameBox(const cairo_matrix_t& matrix, const platform::Rectangle& area);
+    void growCache(const ClipRect& box) const;
+    bool compositeCoverage(cairo_surface_t* target, const std::vector<ClipRect>& clips, int32_t shiftX,
+                           int32_t shiftY) const;
     void repaint(const std::optional<platform::Rectangle>& area) const;
 
     // What the layer was told since its raster was last brought up to date: the
@@ -88,7 +93,8 @@ class StrokeLayer : public platform::Sprite {
     mutable bool m_pendingFull = true;
     mutable std::optional<platform::Rectangle> m_pendingArea;
 
-    // The coverage over the bounding box of the key's clip, in the frame.
+    // The coverage over a box of the frame: the clip's bounding box, widened as
+    // uncut clips come that reach further.
     mutable cairo_surface_t* m_cache = nullptr;
     mutable CacheKey m_cacheKey;
     mutable ClipRect m_cacheBox;

@@ -235,45 +235,58 @@ TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
 }
 
 // The stage and the commit see the stroke layer a whole number of pixels apart,
-// through the canvas's window; both must get a direct draw's pixels while they
-// take turns with one kept raster.
+// through the canvas's window, or through just the area that changed (the
+// layer's bounds); all of them must get a direct draw's pixels while they take
+// turns with one kept raster.
 TEST(StrokeLayer, TargetsAWholePixelApartGetExactPixels) {
+    enum class Clip { Window, None, LayerBounds };
     struct View {
         int width, height;
         double x, y;
-        bool window;
-    } views[] = {{140, 150, 7, 11, true}, {100, 100, 0, 0, false}, {140, 150, 7.5, 11, true}};
-    auto layer = StrokeLayer::create();
-    auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> step(-10, 10);
-    Point previous(50, 50);
-    brush->apply(layer, previous);
-    for (int move = 0; move < 90; ++move) {
-        Point next(std::clamp(previous.x + step(random), -20.0, 120.0),
-                   std::clamp(previous.y + step(random), -20.0, 120.0));
-        brush->apply(layer, previous, next);
-        previous = next;
-        const View& view = views[move % 3 == 2 && move % 2 == 0 ? 2 : move % 2];
-        Target cached(view.width, view.height, 0xFF808080);
-        Target full(view.width, view.height, 0xFF808080);
-        for (cairo_t* cr : {cached.cr(), full.cr()}) {
-            if (view.window) {
-                cairo_rectangle(cr, std::floor(view.x), view.y, 100, 100);
-                cairo_clip(cr);
+        Clip clip;
+    } views[] = {{140, 150, 7, 11, Clip::Window},
+                 {100, 100, 0, 0, Clip::None},
+                 {140, 150, 7, 11, Clip::LayerBounds},
+                 {140, 150, 7.5, 11, Clip::Window}};
+    for (double reach : {90.0, 130.0}) { // within the window, and beyond it
+        auto layer = StrokeLayer::create();
+        auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> step(-10, 10);
+        Point previous(50, 50);
+        brush->apply(layer, previous);
+        for (int move = 0; move < 120; ++move) {
+            Point next(std::clamp(previous.x + step(random), 100 - reach, reach),
+                       std::clamp(previous.y + step(random), 100 - reach, reach));
+            brush->apply(layer, previous, next);
+            previous = next;
+            const View& view = views[move % 7 == 6 ? 3 : move % 3];
+            Target cached(view.width, view.height, 0xFF808080);
+            Target full(view.width, view.height, 0xFF808080);
+            const platform::Rectangle bounds = layer->graphics().bounds(true);
+            for (cairo_t* cr : {cached.cr(), full.cr()}) {
+                if (view.clip == Clip::Window) {
+                    cairo_rectangle(cr, std::floor(view.x), view.y, 100, 100);
+                    cairo_clip(cr);
+                } else if (view.clip == Clip::LayerBounds) {
+                    const double left = std::floor(bounds.x + view.x);
+                    const double top = std::floor(bounds.y + view.y);
+                    cairo_rectangle(cr, left, top, std::ceil(bounds.x + bounds.width + view.x) - left,
+                                    std::ceil(bounds.y + bounds.height + view.y) - top);
+                    cairo_clip(cr);
+                }
+                cairo_translate(cr, view.x, view.y);
             }
-            cairo_translate(cr, view.x, view.y);
+            layer->drawContent(cached.cr());
+            layer->platform::Sprite::drawContent(full.cr());
+            ASSERT_TRUE(cached.samePixels(full)) << "reach " << reach << ", move " << move;
         }
-        layer->drawContent(cached.cr());
-        layer->platform::Sprite::drawContent(full.cr());
-        ASSERT_TRUE(cached.samePixels(full)) << "move " << move;
     }
 }
 
 // Another brush taking over mid-stroke redraws the layer with its own path only:
 // the kept raster must not keep the first brush's shapes.
-TEST(StrokeLayer, AnotherBrushTakingOverRedrawsInFull)
-{
+TEST(StrokeLayer, AnotherBrushTakingOverRedrawsInFull) {
     auto layer = StrokeLayer::create();
     auto first = BrushTool::create(8, 0x204080, 1, 0, "diamond");
     auto second = BrushTool::create(8, 0x204080, 1, 0, "diamond");
