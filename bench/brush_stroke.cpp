@@ -4,8 +4,9 @@
 // the time of the commit at the release. For comparison, the time the end of the
 // stroke takes when the stroke layer is drawn in full instead. Then the same
 // stroke on a stage in the headless host, with the whole stage drawn after
-// every move, where the screen and the commit see the layer from different
-// places, so the commit cannot reuse the screen's raster.
+// every move, and in a window that draws again only what changed: there the
+// screen sees the layer from another place, and through another clip, than the
+// commit does, which the stroke layer's kept raster has to bridge.
 #include "canvas/DrawingCanvas.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
@@ -129,7 +130,7 @@ StrokeTimes runStrokeOnStage() {
 
 // As the window shows it at scale 1: only what changed is drawn again each move
 // (the renderer's damage), so the screen sees the stroke layer through a clip
-// that the commit's canvas-pixel draw does not share.
+// around its bounds, and the commit draws it into the canvas bitmap.
 StrokeTimes runStrokeInWindow() {
     platform::HeadlessHost host;
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
@@ -206,7 +207,7 @@ int main() {
     std::printf("the same stroke on a 320 x 480 stage, the whole stage drawn after every move\n");
     std::printf("  move + stage drawn, moves 1-100:                    %.3f ms\n", median(stageFirst));
     std::printf("  move + stage drawn, moves 1901-2000:                %.3f ms\n", median(stageLast));
-    std::printf("  commit at release (layer redrawn in canvas pixels): %.3f ms\n", median(stageCommits));
+    std::printf("  commit at release:                                  %.3f ms\n", median(stageCommits));
 
     std::vector<double> windowLast, windowCommits;
     for (int run = 0; run < RUNS; ++run) {
@@ -217,7 +218,7 @@ int main() {
     std::printf(
         "the same stroke in a window at scale 1, only the changed area drawn again after every move\n");
     std::printf("  move + changes drawn, moves 1901-2000:              %.3f ms\n", median(windowLast));
-    std::printf("  commit at release (window clip differs, full raster): %.3f ms\n", median(windowCommits));
+    std::printf("  commit at release:                                  %.3f ms\n", median(windowCommits));
     std::printf("  %s\n", within ? "within budget" : "OVER BUDGET");
     return within ? 0 : 1;
 }
