@@ -1,16 +1,24 @@
 #include "canvas/DrawingCanvas.h"
 
+#include "canvas/CanvasObjectEvent.h"
+#include "canvas/CanvasObjectManager.h"
 #include "canvas/StrokeLayer.h"
 #include "canvas/tools/BitmapTool.h"
 #include "canvas/tools/BrushTool.h"
 #include "canvas/tools/BrushType.h"
+#include "canvas/tools/FillBucketTool.h"
 #include "canvas/tools/LayerType.h"
+#include "canvas/tools/LineTool.h"
+#include "canvas/tools/SelectionTool.h"
+#include "canvas/tools/ShapeTool.h"
+#include "canvas/tools/ShapeType.h"
 #include "canvas/tools/ToolMode.h"
 #include "canvas/tools/ToolRenderType.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BlurFilter.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/geom/Matrix.h"
 
@@ -43,6 +51,18 @@ std::shared_ptr<DrawingCanvas> DrawingCanvas::create(uint32_t width, uint32_t he
         self->container->addChildAt(self->underlay_do, 0);
     }
     self->container->addChild(self->object_layer);
+    // The objects' own edit events do not bubble: the canvas catches them on the
+    // way down and passes copies on from itself.
+    for (const auto& type : {CanvasObjectEvent::ENTER_EDIT, CanvasObjectEvent::EXIT_EDIT})
+        self->object_layer->addEventListener(
+            type, platform::listener(self.get(), &DrawingCanvas::objectEventHandler), true, 0, true);
+    self->_objectManager = CanvasObjectManager::getInstance();
+    // The manager lives for the whole process; these registrations do not keep
+    // the canvas alive and the destructor removes them.
+    for (const auto& type :
+         {CanvasObjectEvent::SELECT, CanvasObjectEvent::DESELECT, CanvasObjectEvent::DELETE})
+        self->_objectManager->addEventListener(
+            type, platform::listener(self.get(), &DrawingCanvas::objectEventHandler));
     // Registered once the canvas is shared-owned, so that the registrations hold it weakly.
     self->addEventListener(MouseEvent::MOUSE_DOWN,
                            platform::listener(self.get(), &DrawingCanvas::mouseHandler));
@@ -77,6 +97,17 @@ DrawingCanvas::~DrawingCanvas() {
     if (auto stage = _strokeStage.lock())
         stage->removeEventListener(MouseEvent::MOUSE_UP,
                                    platform::listener(this, &DrawingCanvas::mouseHandler));
+    if (auto stage = _strokeStage.lock())
+        stage->removeEventListener(MouseEvent::MOUSE_MOVE,
+                                   platform::listener(this, &DrawingCanvas::dragEventUpdater));
+    if (auto stage = _keyStage.lock())
+        stage->removeEventListener(platform::KeyboardEvent::KEY_UP,
+                                   platform::listener(this, &DrawingCanvas::keyboardShortcutHandler));
+    if (_objectManager)
+        for (const auto& type :
+             {CanvasObjectEvent::SELECT, CanvasObjectEvent::DESELECT, CanvasObjectEvent::DELETE})
+            _objectManager->removeEventListener(type,
+                                                platform::listener(this, &DrawingCanvas::objectEventHandler));
 }
 
 void DrawingCanvas::setCanvasWidth(uint32_t value) {
@@ -96,8 +127,8 @@ void DrawingCanvas::checkPropertyLimits() {
     _canvasWidth = std::clamp<uint32_t>(_canvasWidth, 1, MAX_WIDTH);
     _canvasHeight = std::clamp<uint32_t>(_canvasHeight, 1, MAX_HEIGHT);
     _maxZoom = MAX_BITMAP_DIM / std::max(_canvasWidth, _canvasHeight);
-    // Lowering the zoom to the new maximum comes with zoom and panning; until then
-    // the zoom stays 1, which every size allows.
+    if (_maxZoom < _zoom && container)
+        setZoom(_maxZoom);
 }
 
 void DrawingCanvas::resizeCanvas() {
@@ -117,9 +148,11 @@ void DrawingCanvas::setActiveTool(std::shared_ptr<ITool> tool) {
     _tool = std::move(tool);
     if (!_tool || _tool->layerType() != LayerType::OBJECT_LAYER) {
         object_layer->setMouseChildren(false);
-        // Deselecting every canvas object comes with the object layer.
+        _objectManager->deselectAll();
     } else {
         object_layer->setMouseChildren(true);
+        if (std::dynamic_pointer_cast<SelectionTool>(_tool) && _objectManager->areObjectsBeingEdited())
+            _objectManager->exitEditAll();
     }
 }
 
@@ -139,28 +172,23 @@ void DrawingCanvas::setUnderlay(std::shared_ptr<platform::DisplayObject> value) 
         container->addChildAt(underlay_do, 0);
 }
 
-void DrawingCanvas::setMouseDrag(bool value) {
-    _mouseDrag = value;
-}
-
 void DrawingCanvas::setCanvasEnabled(bool value) {
     _canvasEnabled = value;
     setMouseEnabled(value);
     setMouseChildren(value);
 }
 
-uint32_t DrawingCanvas::historyLength() const {
-    return _history ? static_cast<uint32_t>(_history->size()) : 0;
-}
-
 void DrawingCanvas::clearCanvas() {
     _bmp->fillRect(_bmp->rect(), TRANSPARENT_WHITE);
-    // Deleting the canvas objects comes with the object layer.
+    _objectManager->selectAll();
+    _objectManager->deleteSelected();
     if (_maxHistoryLength != 0)
         writeToHistory();
 }
 
 std::shared_ptr<BitmapData> DrawingCanvas::drawing(bool transparent) {
+    // No selection frame belongs in the picture.
+    _objectManager->deselectAll();
     auto result = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight),
                                      transparent, transparent ? TRANSPARENT_WHITE : 0xFFFFFFFF);
     // The container's own zoom and position do not apply to a draw of it, so this
@@ -186,16 +214,13 @@ void DrawingCanvas::drawToCanvas(const std::shared_ptr<BitmapData>& source) {
 }
 
 void DrawingCanvas::addToStageHandler(platform::Event&) {
-    // Listening for the Delete key on the stage comes with the object layer.
-}
-
-void DrawingCanvas::initHistory(int32_t length) {
-    _maxHistoryLength = length;
-    // Snapshots come with the undo history.
-}
-
-void DrawingCanvas::writeToHistory() {
-    // Snapshots come with the undo history.
+    removeEventListener(platform::Event::ADDED_TO_STAGE,
+                        platform::listener(this, &DrawingCanvas::addToStageHandler));
+    if (auto stage = stageShared()) {
+        _keyStage = stage;
+        stage->addEventListener(platform::KeyboardEvent::KEY_UP,
+                                platform::listener(this, &DrawingCanvas::keyboardShortcutHandler));
+    }
 }
 
 Point DrawingCanvas::pointerPosition() const {
@@ -212,12 +237,16 @@ void DrawingCanvas::mouseHandler(MouseEvent& event) {
 
     if (event.type() == MouseEvent::MOUSE_DOWN) {
         if (_mouseDrag) {
-            // Panning comes with zoom and panning.
+            startPan();
             return;
         }
         const auto renderType = _tool->renderType();
         if (renderType == ToolRenderType::SINGLE_CLICK) {
-            // The fill bucket and the object tools act on the click itself.
+            if (auto bucket = std::dynamic_pointer_cast<FillBucketTool>(_tool))
+                fill(pointerPosition(), bucket->fillColor(), bucket->useEntireCanvas(),
+                     bucket->useAdvancedFill(), bucket->smoothStrength());
+            else
+                objectPress(event);
             return;
         }
         auto stage = stageShared();
@@ -248,10 +277,6 @@ void DrawingCanvas::mouseHandler(MouseEvent& event) {
     }
 }
 
-void DrawingCanvas::dragEventUpdater(MouseEvent&) {
-    // Announcing the pan comes with zoom and panning.
-}
-
 void DrawingCanvas::draw(MouseEvent* event) {
     // A tool replaced mid-stroke by null or by a tool that draws no path has
     // nothing to feed; the stroke stays open and the release commits what the
@@ -265,7 +290,10 @@ void DrawingCanvas::draw(MouseEvent* event) {
     if (!_prevPoint) {
         tool->apply(drawing_layer, pt);
     } else {
-        // Shift snapping of lines and regular shapes comes with the line and shape tools.
+        if (event && event->shiftKey() && std::dynamic_pointer_cast<LineTool>(tool))
+            snapLine(pt);
+        else if (event && std::dynamic_pointer_cast<ShapeTool>(tool))
+            adjustShapeType(event->shiftKey());
         tool->apply(drawing_layer, *_prevPoint, pt);
     }
     if (tool->renderType() == ToolRenderType::CONTINUOUS) {
@@ -280,6 +308,40 @@ void DrawingCanvas::draw(MouseEvent* event) {
     }
     if (event)
         event->updateAfterEvent();
+}
+
+void DrawingCanvas::snapLine(Point& pt) const {
+    const Point& p = *_prevPoint;
+    const double dx = pt.x - p.x;
+    const double dy = pt.y - p.y;
+    const double adx = std::abs(dx);
+    const double ady = std::abs(dy);
+    if (adx > ady * 0.5 && adx * 0.5 < ady) {
+        const double step = std::min(adx, ady);
+        pt.x = p.x + (dx < 0 ? -step : step);
+        pt.y = p.y + (dy < 0 ? -step : step);
+    } else if (adx >= ady) {
+        pt.y = p.y;
+    } else {
+        pt.x = p.x;
+    }
+}
+
+void DrawingCanvas::adjustShapeType(bool shiftKey) {
+    auto shape = std::dynamic_pointer_cast<ShapeTool>(_tool);
+    if (shiftKey) {
+        if (shape->type() == ShapeType::OVAL)
+            shape->setType(ShapeType::CIRCLE);
+        else if (shape->type() == ShapeType::RECTANGLE)
+            shape->setType(ShapeType::SQUARE);
+        _shiftKeyWasDown = true;
+    } else if (_shiftKeyWasDown) {
+        _shiftKeyWasDown = false;
+        if (shape->type() == ShapeType::CIRCLE)
+            shape->setType(ShapeType::OVAL);
+        else if (shape->type() == ShapeType::SQUARE)
+            shape->setType(ShapeType::RECTANGLE);
+    }
 }
 
 void DrawingCanvas::commitLayer(const std::optional<std::string>& mode) {

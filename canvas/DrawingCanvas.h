@@ -3,6 +3,7 @@
 #include "canvas/tools/ITool.h"
 #include "platform/display/Sprite.h"
 #include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +14,15 @@ namespace platform {
 class Bitmap;
 class BitmapData;
 class DisplayObject;
+class KeyboardEvent;
 class MouseEvent;
 class Stage;
 } // namespace platform
 
 namespace canvas {
+
+class CanvasObjectEvent;
+class CanvasObjectManager;
 
 // A painting surface: one ARGB bitmap holding everything committed so far, a stroke
 // layer on which the active tool draws the stroke in progress, a layer of canvas
@@ -53,7 +58,11 @@ class DrawingCanvas : public platform::Sprite {
     uint32_t canvasHeight() const { return _canvasHeight; }
     void setCanvasHeight(uint32_t value);
 
+    // Accepted only within minZoom..maxZoom (NaN is ignored): scales the content
+    // about the centre of the view, keeps it covering the view and dispatches a
+    // CanvasEvent "zoom". Setting the current value again does the same.
     double zoom() const { return _zoom; }
+    void setZoom(double value);
     double minZoom() const { return _minZoom; }
     // floor(MAX_BITMAP_DIM / the longer side): 17 for 310 x 320, 1 for 4095.
     double maxZoom() const { return _maxZoom; }
@@ -68,8 +77,17 @@ class DrawingCanvas : public platform::Sprite {
     void setOverlay(std::shared_ptr<platform::DisplayObject> value);
     void setUnderlay(std::shared_ptr<platform::DisplayObject> value);
 
+    // Pan mode: while true a press drags the view instead of drawing, and every
+    // pointer move of the drag dispatches a CanvasEvent "drag". Turning it on
+    // deselects every canvas object.
     bool mouseDrag() const { return _mouseDrag; }
     void setMouseDrag(bool value);
+
+    // The visible part of the canvas, in canvas pixels.
+    platform::Rectangle getViewableRect() const;
+    // Puts the content's top-left corner at pos (view pixels), then moves it back
+    // as far as needed for the content to cover the view. Dispatches nothing.
+    void setCanvasPos(const platform::Point& pos);
 
     // While false the canvas ignores presses and releases (a stroke begun before
     // stays open and its moves still draw) and receives no mouse events.
@@ -79,6 +97,24 @@ class DrawingCanvas : public platform::Sprite {
     uint32_t historyLength() const;
     uint32_t maxHistoryLength() const { return static_cast<uint32_t>(_maxHistoryLength); }
     uint32_t historyPosition() const { return _historyPosition; }
+    // Redo and undo: show the next / previous snapshot; nothing at either end or
+    // with the history off. Neither dispatches an event.
+    void nextHistory();
+    void prevHistory();
+    // Drops every snapshot (the next commit becomes the first) and dispatches
+    // HISTORY_LENGTH_CHANGE, also with the history off.
+    void clearHistory();
+
+    // Flood fill at point (canvas pixels) with color 0xAARRGGBB (below 0x1000000
+    // taken as opaque). The area is found on the bitmap, or with useEntireCanvas
+    // on the composed canvas without its objects; the paint goes into the bitmap.
+    // useAdvancedFill softens the edge with a glow of smoothStrength. A point
+    // outside the canvas does nothing; any other fill writes a snapshot.
+    void fill(const platform::Point& point, uint32_t color, bool useEntireCanvas = false,
+              bool useAdvancedFill = true, int32_t smoothStrength = 8);
+    // The 0xAARRGGBB pixel at point of the bitmap, or of the composed canvas over
+    // opaque white with useEntireCanvas; 0 outside the canvas.
+    uint32_t getColorAtPoint(const platform::Point& point, bool useEntireCanvas = false);
 
     // Empties the bitmap to transparent white (0x00FFFFFF). The stroke in progress stays.
     void clearCanvas();
@@ -106,6 +142,15 @@ class DrawingCanvas : public platform::Sprite {
     void resizeCanvas();
     void initHistory(int32_t length);
     void writeToHistory();
+    void restoreFromHistory();
+    void dispatchCanvasEvent(const std::string& type);
+    void clampContainer();
+    void startPan();
+    void snapLine(platform::Point& pt) const;
+    void adjustShapeType(bool shiftKey);
+    void objectEventHandler(const std::shared_ptr<CanvasObjectEvent>& event);
+    void keyboardShortcutHandler(platform::KeyboardEvent& event);
+    void objectPress(const platform::MouseEvent& event);
     void mouseHandler(platform::MouseEvent& event);
     void dragEventUpdater(platform::MouseEvent& event);
     void draw(platform::MouseEvent* event);
@@ -138,6 +183,9 @@ class DrawingCanvas : public platform::Sprite {
     // The stage the stroke listeners were registered on, so that they are removed
     // from it even if the canvas left the stage during the stroke.
     std::weak_ptr<platform::Stage> _strokeStage;
+    std::shared_ptr<CanvasObjectManager> _objectManager;
+    // The stage the Delete key listener was registered on.
+    std::weak_ptr<platform::Stage> _keyStage;
 };
 
 } // namespace canvas
