@@ -122,8 +122,4 @@ void MainTimeline::jugarbrovela(platform::MouseEvent&) {
     gotoAndStop("brovela");
 }
 
-void MainTimeline::frame352() {
-    stop();
-}
-
 } // namespace app

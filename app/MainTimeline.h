@@ -9,7 +9,10 @@
 #include <string>
 
 namespace platform {
+class ByteArray;
+class DisplayObject;
 class Event;
+class IOErrorEvent;
 class MouseEvent;
 class SimpleButton;
 class TextField;
@@ -109,6 +112,28 @@ class MainTimeline : public platform::MovieClip {
     void jugarvao(platform::MouseEvent& event);
     void jugarbrovela(platform::MouseEvent& event);
 
+    // Paint screen: the page buttons, the brush sizes (on the mouse-up over their
+    // button), the colour chooser's change and mouse-up, and "MENU".
+    void traerescenario1(platform::MouseEvent& event);
+    void traerescenario2(platform::MouseEvent& event);
+    void traerescenario3(platform::MouseEvent& event);
+    void traerescenario4(platform::MouseEvent& event);
+    void traerescenario5(platform::MouseEvent& event);
+    void traerescenario6(platform::MouseEvent& event);
+    void tamanopincel2(platform::Event& event);
+    void tamanopincel4(platform::Event& event);
+    void tamanopincel8(platform::Event& event);
+    void colorChanged_handler(platform::Event& event);
+    void regresomenu(platform::MouseEvent& event);
+
+    // Snapshot upload, started by "GUARDAR".
+    void saveSnapshot_handler(platform::Event& event);
+    // The top 320 x 330 pixels of the stage as shown now, over opaque white, as a
+    // JPEG file at quality 100.
+    std::shared_ptr<platform::ByteArray> createBytes();
+    void onComplete(platform::Event& event);
+    void sendIOError(platform::IOErrorEvent& event);
+
     // Steam screen. The three stage listeners stay registered after the screen is
     // left, deliberately: dibujador then does nothing because the playhead is
     // elsewhere, and registering them again on a later visit changes nothing.
@@ -125,6 +150,18 @@ class MainTimeline : public platform::MovieClip {
                       const std::shared_ptr<platform::DisplayObject>& instance) override;
 
   private:
+    // dibujo1..6 and dibujobt1..6 by number (1 to 6); null for another number.
+    std::shared_ptr<platform::DisplayObject> page(int32_t number) const;
+    std::shared_ptr<platform::DisplayObject> thumbnail(int32_t number) const;
+    // window.y + window.height + 25: where the chooser and "GUARDAR" stand.
+    double belowWindowY() const;
+    // A new 310 x 320 canvas with history off, painting with diamondBrush.
+    std::shared_ptr<canvas::DrawingCanvas> newCanvas();
+    // The body shared by traerescenario1..6.
+    void choosePage(int32_t number);
+    // Brings "GUARDAR" back and clears the status text after an upload.
+    void restoreAfterUpload();
+
     // Removes every child of the mask, last first, and sets i to 0.
     void emptyMask();
 

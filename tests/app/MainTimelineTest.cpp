@@ -65,10 +65,13 @@ class MainTimelineTest : public ::testing::Test {
         return nullptr;
     }
 
+    // Depths of the movie's placements; what code added (depth 0: the paint
+    // screen's chooser and "GUARDAR", which stay after it is left) is not one.
     std::vector<int32_t> depths() const {
         std::vector<int32_t> out;
         for (const auto& child : root->children())
-            out.push_back(child->depth());
+            if (child->depth() != 0)
+                out.push_back(child->depth());
         return out;
     }
 
