@@ -1,0 +1,208 @@
+#include "app/MainTimeline.h"
+#include "app/simbolo1.h"
+#include "app/simbolo2.h"
+#include "app/simbolo3.h"
+#include "app/simbolo4.h"
+#include "app/simbolo5.h"
+#include "app/simbolo6.h"
+#include "canvas/DrawingCanvas.h"
+#include "canvas/tools/BrushTool.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/SimpleButton.h"
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/text/TextField.h"
+#include "widgets/ColorChooser.h"
+#include "widgets/PushButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using app::MainTimeline;
+using namespace platform;
+
+namespace {
+
+// The real main timeline in a headless host, brought to the paint screen.
+class PaintScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = MainTimeline::create();
+        host.stage()->addChild(root);
+        runTo(301);
+        click(root->jugarbt);
+        runTo(351, 60);
+        click(root->btbrovela);
+        ASSERT_EQ(root->currentFrame(), 352);
+    }
+
+    void runTo(int32_t frame, int32_t limit = 400) {
+        for (int32_t k = 0; k < limit && root->currentFrame() != frame; ++k)
+            host.step(1);
+        ASSERT_EQ(root->currentFrame(), frame);
+    }
+
+    static void click(const std::shared_ptr<EventDispatcher>& button) {
+        ASSERT_TRUE(button);
+        button->dispatchEvent(MouseEvent::create(MouseEvent::CLICK));
+    }
+    static void mouseUp(const std::shared_ptr<EventDispatcher>& target) {
+        ASSERT_TRUE(target);
+        target->dispatchEvent(MouseEvent::create(MouseEvent::MOUSE_UP, true));
+    }
+
+    std::shared_ptr<SimpleButton> pageButton(int32_t number) const {
+        const std::shared_ptr<SimpleButton> buttons[] = {root->bt1, root->bt2, root->bt3,
+                                                         root->bt4, root->bt5, root->bt6};
+        return buttons[number - 1];
+    }
+    std::shared_ptr<DisplayObject> page(int32_t number) const {
+        const std::shared_ptr<DisplayObject> pages[] = {root->dibujo1, root->dibujo2, root->dibujo3,
+                                                        root->dibujo4, root->dibujo5, root->dibujo6};
+        return pages[number - 1];
+    }
+    // How many of the six pages are children of the stage.
+    int32_t pagesOnStage() const {
+        int32_t count = 0;
+        for (int32_t k = 1; k <= 6; ++k)
+            count += page(k) && page(k)->parent() == host.stage().get() ? 1 : 0;
+        return count;
+    }
+    template <class T> int32_t childrenOf() const {
+        int32_t count = 0;
+        for (const auto& child : root->children())
+            count += std::dynamic_pointer_cast<T>(child) ? 1 : 0;
+        return count;
+    }
+
+    HeadlessHost host;
+    std::shared_ptr<MainTimeline> root;
+};
+
+bool dark(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) < 60 && ((argb >> 8) & 0xFF) < 60 && (argb & 0xFF) < 60;
+}
+
+} // namespace
+
+TEST_F(PaintScreenTest, EntryBuildsTheEmptySheetOverAFreshCanvasWithABlackSize8Brush) {
+    ASSERT_TRUE(root->canvas && root->diamondBrush && root->window);
+    EXPECT_EQ(root->canvas->parent(), root->window.get());
+    EXPECT_EQ(root->canvas->activeTool(), root->diamondBrush);
+    EXPECT_EQ(root->diamondBrush->size(), 8);
+    EXPECT_EQ(root->diamondBrush->color(), 0x000000u);
+    EXPECT_EQ(root->fotofondo, 6);
+    EXPECT_EQ(pagesOnStage(), 1);
+    EXPECT_EQ(host.stage()->getChildAt(host.stage()->numChildren() - 1), root->dibujo6)
+        << "above the thumbnails";
+    EXPECT_DOUBLE_EQ(root->dibujo6->x(), 4);
+    EXPECT_DOUBLE_EQ(root->dibujo6->y(), 0);
+    const std::shared_ptr<DisplayObject> thumbnails[] = {root->dibujobt1, root->dibujobt2, root->dibujobt3,
+                                                         root->dibujobt4, root->dibujobt5, root->dibujobt6};
+    for (int32_t k = 0; k < 6; ++k) {
+        ASSERT_TRUE(thumbnails[k]);
+        EXPECT_EQ(thumbnails[k]->parent(), host.stage().get());
+        EXPECT_DOUBLE_EQ(thumbnails[k]->x(), 100 + 36 * k);
+        EXPECT_DOUBLE_EQ(thumbnails[k]->y(), 410);
+        EXPECT_DOUBLE_EQ(thumbnails[k]->scaleX(), 0.12);
+        EXPECT_DOUBLE_EQ(thumbnails[k]->scaleY(), 0.12);
+    }
+    ASSERT_TRUE(root->color_chooser && root->bt_snapshot);
+    EXPECT_DOUBLE_EQ(root->color_chooser->x(), 5);
+    EXPECT_DOUBLE_EQ(root->color_chooser->y(), 351);
+    EXPECT_TRUE(root->color_chooser->usePopup());
+    EXPECT_EQ(root->color_chooser->value(), 0x000000u);
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->x(), 216) << "215.5 rounds up";
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+    EXPECT_EQ(root->bt_snapshot->label(), "GUARDAR");
+    EXPECT_EQ(root->info->text(), "");
+}
+
+TEST_F(PaintScreenTest, AStrokeOnTheCanvasShowsUnderTheEmptySheet) {
+    EXPECT_FALSE(dark(host.capture()->getPixel32(150, 150)));
+    host.pointerDown(120, 150);
+    host.pointerMove(150, 150);
+    host.pointerMove(180, 150);
+    host.pointerUp(180, 150);
+    host.step(1);
+    EXPECT_TRUE(dark(host.capture()->getPixel32(150, 150)));
+}
+
+TEST_F(PaintScreenTest, EveryPageChoiceStartsAFreshCanvasUnderThatPageAndKeepsTheBrush) {
+    root->color_chooser->setValue(0x3366CC);
+    mouseUp(root->color_chooser);
+    mouseUp(root->btpincel2);
+    ASSERT_EQ(root->diamondBrush->size(), 2);
+    ASSERT_EQ(root->diamondBrush->color(), 0x3366CCu);
+    auto brush = root->diamondBrush;
+
+    // Each page, then the same page again, then the empty sheet.
+    for (int32_t number : {1, 2, 3, 4, 5, 6, 3, 3, 6}) {
+        SCOPED_TRACE(number);
+        std::weak_ptr<canvas::DrawingCanvas> before = root->canvas;
+        click(pageButton(number));
+        EXPECT_NE(root->canvas, before.lock()) << "a new canvas";
+        EXPECT_TRUE(before.expired()) << "the dropped canvas is freed";
+        ASSERT_EQ(root->window->numChildren(), 1) << "only the canvas; the white rectangle went too";
+        EXPECT_EQ(root->window->getChildAt(0), root->canvas);
+        EXPECT_EQ(root->canvas->activeTool(), brush);
+        EXPECT_EQ(root->fotofondo, number);
+        EXPECT_EQ(pagesOnStage(), 1);
+        EXPECT_EQ(host.stage()->getChildAt(host.stage()->numChildren() - 1), page(number));
+        EXPECT_DOUBLE_EQ(page(number)->x(), 4);
+    }
+    EXPECT_EQ(root->diamondBrush->size(), 2);
+    EXPECT_EQ(root->diamondBrush->color(), 0x3366CCu);
+}
+
+TEST_F(PaintScreenTest, AThousandPageChoicesLeaveTheDisplayListAsOneChoiceDoes) {
+    click(root->bt1);
+    const int32_t stageChildren = host.stage()->numChildren();
+    const int32_t rootChildren = root->numChildren();
+    std::vector<std::weak_ptr<canvas::DrawingCanvas>> canvases;
+    for (int k = 0; k < 1000; ++k) {
+        click(pageButton(1 + k % 6));
+        canvases.push_back(root->canvas);
+        if (k % 100 == 0)
+            host.step(1);
+    }
+    EXPECT_EQ(host.stage()->numChildren(), stageChildren);
+    EXPECT_EQ(root->numChildren(), rootChildren);
+    EXPECT_EQ(root->window->numChildren(), 1);
+    size_t alive = 0;
+    for (const auto& canvas : canvases)
+        alive += canvas.expired() ? 0 : 1;
+    EXPECT_EQ(alive, 1u) << "only the canvas shown lives";
+}
+
+TEST_F(PaintScreenTest, MenuClearsTheStageAndTheNextVisitStartsAfresh) {
+    mouseUp(root->btpincel4);
+    root->color_chooser->setValue(0xFF0000);
+    mouseUp(root->color_chooser);
+    click(root->bt2);
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        auto chooser = root->color_chooser;
+        auto button = root->bt_snapshot;
+        click(root->menu);
+        EXPECT_EQ(root->currentFrame(), 301);
+        EXPECT_EQ(pagesOnStage(), 0);
+        EXPECT_EQ(host.stage()->numChildren(), 1) << "only the main timeline";
+        EXPECT_DOUBLE_EQ(chooser->y(), 600);
+        EXPECT_DOUBLE_EQ(button->y(), 600);
+
+        click(root->jugarbt);
+        runTo(351, 60);
+        click(root->btbrovela);
+        EXPECT_EQ(root->diamondBrush->size(), 8);
+        EXPECT_EQ(root->diamondBrush->color(), 0x000000u);
+        EXPECT_EQ(root->fotofondo, 6);
+        EXPECT_NE(root->color_chooser, chooser);
+        // The unused pair of the visit before does not pile up.
+        EXPECT_EQ(childrenOf<widgets::ColorChooser>(), 1);
+        EXPECT_EQ(childrenOf<widgets::PushButton>(), 1);
+    }
+}

@@ -1,0 +1,232 @@
+#include "app/MainTimeline.h"
+#include "app/UploadServer.h"
+#include "platform/core/ByteArray.h"
+#include "platform/display/SimpleButton.h"
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/net/URLLoader.h"
+#include "platform/net/navigateToURL.h"
+#include "platform/text/TextField.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "widgets/PushButton.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <thread>
+
+using app::MainTimeline;
+using app::UploadServer;
+using namespace platform;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+struct DecodedJpeg {
+    bool ok = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t pixel(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+};
+
+void onJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->escape, 1);
+}
+
+// Decodes with the system's libjpeg; ok is false for bytes it rejects.
+DecodedJpeg decode(const std::vector<uint8_t>& bytes) {
+    DecodedJpeg out;
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onJpegError;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.escape)) {
+        jpeg_destroy_decompress(&info);
+        out.ok = false;
+        return out;
+    }
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    out.width = info.output_width;
+    out.height = info.output_height;
+    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &out.rgb[static_cast<size_t>(info.output_scanline) * out.width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out.ok = true;
+    return out;
+}
+
+// The paint screen of the real timeline in a headless host, its uploads going to
+// a server on 127.0.0.1 and its browser replaced by a recorder.
+class SnapshotUploadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousHost = UploadServer::host();
+        setUrlOpener([this](const std::string& url, const std::string& window) {
+            opened.push_back(url);
+            windows.push_back(window);
+        });
+        root = MainTimeline::create();
+        host.stage()->addChild(root);
+        for (int k = 0; k < 400 && root->currentFrame() != 301; ++k)
+            host.step(1);
+        click(root->jugarbt);
+        for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
+            host.step(1);
+        click(root->btbrovela);
+        ASSERT_EQ(root->currentFrame(), 352);
+    }
+    void TearDown() override {
+        setUrlOpener({});
+        UploadServer::setHost(previousHost);
+        URLLoader::setTimeout(30000);
+    }
+
+    static void click(const std::shared_ptr<EventDispatcher>& target) {
+        ASSERT_TRUE(target);
+        target->dispatchEvent(MouseEvent::create(MouseEvent::CLICK));
+    }
+
+    // Runs frames until the upload has ended (the status text is cleared), for at
+    // most five seconds.
+    void runUntilIdle() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (root->info->text() != "" && std::chrono::steady_clock::now() < deadline) {
+            host.step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(root->info->text(), "");
+    }
+
+    HeadlessHost host;
+    std::shared_ptr<MainTimeline> root;
+    std::vector<std::string> opened;
+    std::vector<std::string> windows;
+    std::string previousHost;
+};
+
+} // namespace
+
+TEST_F(SnapshotUploadTest, GuardarPostsTheTopOfTheScreenAsAJpegAndOpensTheNamedPage) {
+    LoopbackHttpServer server(200, "dibujo 12.jpg\n ");
+    ASSERT_TRUE(UploadServer::setHost(server.host()));
+    host.pointerDown(100, 100);
+    host.pointerMove(200, 100);
+    host.pointerUp(200, 100);
+
+    click(root->bt_snapshot);
+    // The handler has returned; the answer is not in yet.
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 600);
+    EXPECT_EQ(root->info->text(), "GUARDANDO...");
+    EXPECT_TRUE(opened.empty());
+    runUntilIdle();
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/mivastro_filgetdibujo/snapshot.php");
+    EXPECT_EQ(requests[0].header("Content-type"), "application/octet-stream");
+    DecodedJpeg picture = decode(requests[0].body);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 320u);
+    EXPECT_EQ(picture.height, 330u);
+    auto channelsBelow = [](uint32_t rgb, uint32_t limit) {
+        return (rgb >> 16) < limit && ((rgb >> 8) & 0xFF) < limit && (rgb & 0xFF) < limit;
+    };
+    EXPECT_TRUE(channelsBelow(picture.pixel(150, 100), 60)) << "the stroke";
+    EXPECT_FALSE(channelsBelow(picture.pixel(150, 200), 200)) << "the white drawing area";
+
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "http://" + server.host() + "/mivastro_filgetdibujo/snapshots/dibujo 12.jpg\n ");
+    EXPECT_EQ(windows[0], "_blank");
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+}
+
+TEST_F(SnapshotUploadTest, AnEmptyAnswerOpensTheFolderAndTheButtonComesBackBelowTheCanvas) {
+    LoopbackHttpServer server(200, "");
+    ASSERT_TRUE(UploadServer::setHost(server.host()));
+    // After a page choice the drawing area holds only the 320-high canvas.
+    click(root->bt3);
+    click(root->bt_snapshot);
+    runUntilIdle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "http://" + server.host() + "/mivastro_filgetdibujo/snapshots/");
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 350);
+}
+
+TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenSilentlyAndOpenNothing) {
+    URLLoader::setTimeout(300);
+    LoopbackHttpServer broken(500, "oops");
+    LoopbackHttpServer silent(200, "", true);
+    uint16_t closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    for (const std::string& server :
+         {broken.host(), silent.host(), "127.0.0.1:" + std::to_string(closedPort)}) {
+        SCOPED_TRACE(server);
+        ASSERT_TRUE(UploadServer::setHost(server));
+        click(root->bt_snapshot);
+        EXPECT_EQ(root->info->text(), "GUARDANDO...");
+        runUntilIdle();
+        EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+        EXPECT_TRUE(opened.empty());
+    }
+}
+
+TEST_F(SnapshotUploadTest, AnUploadThatEndsAfterALaterVisitRestoresThatVisitsButton) {
+    LoopbackHttpServer server(200, "a");
+    ASSERT_TRUE(UploadServer::setHost(server.host()));
+    click(root->bt_snapshot);
+    auto firstButton = root->bt_snapshot;
+    click(root->menu);
+    click(root->jugarbt);
+    for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
+        host.step(1);
+    click(root->btbrovela);
+    ASSERT_NE(root->bt_snapshot, firstButton);
+    click(root->bt_snapshot);
+    EXPECT_EQ(root->info->text(), "GUARDANDO...");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (opened.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        host.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(opened.size(), 2u) << "each answer opens its own page";
+    EXPECT_EQ(root->info->text(), "");
+    EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+}
+
+TEST(UploadServer, TakesOnlyPlainHostsAndBuildsTheFixedAddresses) {
+    const std::string before = UploadServer::host();
+    for (const char* bad : {"", "a b", "host/path", "user@host", "h\r\nX: 1"}) {
+        EXPECT_FALSE(UploadServer::setHost(bad)) << bad;
+        EXPECT_EQ(UploadServer::host(), before);
+    }
+    ASSERT_TRUE(UploadServer::setHost("example.test:8080"));
+    EXPECT_EQ(UploadServer::uploadUrl(), "http://example.test:8080/mivastro_filgetdibujo/snapshot.php");
+    EXPECT_EQ(UploadServer::snapshotUrl(" x "),
+              "http://example.test:8080/mivastro_filgetdibujo/snapshots/ x ");
+    UploadServer::setHost(before);
+}
