@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Starts the real executable on a virtual X display with a local upload server,
+# goes through the title and the menu to the paint screen, paints a stroke,
+# chooses a page, then the empty sheet, paints again and presses "GUARDAR";
+# checks what reached the server and which address the browser was asked to open.
+# Usage: paint_and_upload.sh path/to/brovela
+# Exits 77 (skipped) when the X tools are missing.
+set -euo pipefail
+
+app=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+for tool in xvfb-run xdotool import convert python3 djpeg; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+if [ -z "${BROVELA_E2E_INSIDE_X:-}" ]; then
+    export BROVELA_E2E_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 800x1000x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+app_pid=
+server_pid=
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill -KILL "$app_pid" 2>/dev/null || true
+    fi
+    if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+        kill -KILL "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/brovela-e2e-upload-failure.png" &&
+        echo "last screenshot: ${TMPDIR:-/tmp}/brovela-e2e-upload-failure.png"
+    cat "$work/out.txt" 2>/dev/null | tail -n 20
+    exit 1
+}
+
+# The upload server, on 127.0.0.1 only; it stops by itself after four minutes.
+python3 "$here/upload_server.py" "$work/port" "$work" "e2e snapshot.jpg" 3 240 &
+server_pid=$!
+disown "$server_pid"
+for _ in $(seq 1 50); do
+    [ -s "$work/port" ] && break
+    sleep 0.1
+done
+[ -s "$work/port" ] || fail "the upload server did not start"
+port=$(cat "$work/port")
+
+# The browser: a script that writes down the address it is asked to open.
+cat >"$work/browser" <<SCRIPT
+#!/bin/sh
+printf '%s' "\$1" > "$work/opened.txt"
+SCRIPT
+chmod +x "$work/browser"
+
+# --frames bounds the run should anything hang: 4000 frames is under three minutes.
+BROWSER="$work/browser" SDL_AUDIODRIVER=dummy "$app" --frames 4000 --upload-host "127.0.0.1:$port" \
+    >"$work/out.txt" 2>&1 &
+app_pid=$!
+
+window=
+for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '^Brovela$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brovela exited before showing its window"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window named Brovela appeared"
+
+shoot() { import -window "$window" "$work/shot.png"; }
+# "r g b" of a pixel of the last screenshot, 0..255.
+pixel() {
+    convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
+}
+# True when the pixel is the buttons' purple: red well above green, blue between.
+purple() {
+    read -r r g b < <(pixel "$1" "$2")
+    [ "$r" -ge 40 ] && [ "$g" -le 40 ] && [ "$b" -ge 20 ] && [ "$r" -gt "$b" ] && [ "$r" -gt $((g + 30)) ]
+}
+# True when the pixel is light grey or white (r, g and b within 12 of each other, all >= low).
+light() {
+    read -r r g b < <(pixel "$1" "$2")
+    local low=$3
+    [ "$r" -ge "$low" ] && [ "$g" -ge "$low" ] && [ "$b" -ge "$low" ] &&
+        [ $((r - g)) -le 12 ] && [ $((g - r)) -le 12 ] && [ $((r - b)) -le 12 ] && [ $((b - r)) -le 12 ]
+}
+# Waits (up to $3 seconds) until check "$@" holds on a fresh screenshot.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    for _ in $(seq 1 $((seconds * 4))); do
+        kill -0 "$app_pid" 2>/dev/null || fail "brovela exited while waiting for $what"
+        shoot
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.25
+    done
+    fail "$what did not appear"
+}
+# A press and release at a stage point, then the pointer goes to a corner so that
+# no button shows its over face in the screenshots that follow.
+click() { xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.1 mouseup 1 sleep 0.1 mousemove --window "$window" 1 1; }
+
+# True when the pixel is dark (all channels below 70): the black brush.
+dark() {
+    read -r r g b < <(pixel "$1" "$2")
+    [ "$r" -lt 70 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]
+}
+# A stroke from ($1, $2) to ($3, $4) in small steps, the button held down.
+stroke() {
+    local x=$1 y=$2 x2=$3 y2=$4 steps=12 k
+    xdotool mousemove --window "$window" "$x" "$y" mousedown 1
+    for k in $(seq 1 $steps); do
+        xdotool mousemove --window "$window" $((x + (x2 - x) * k / steps)) $((y + (y2 - y) * k / steps)) sleep 0.03
+    done
+    xdotool mouseup 1 sleep 0.1 mousemove --window "$window" 1 1
+}
+
+wait_for 90 "the title screen" purple 175 398
+click 203 404
+wait_for 30 "the menu" purple 125 400
+click 160 404
+wait_for 10 "the paint screen" light 150 150 250
+
+stroke 60 120 260 120
+wait_for 5 "the first stroke" dark 160 120
+
+# "fondo 1" lays its page over a fresh canvas: the stroke is gone.
+click 118 456
+wait_for 5 "the first page" eval '! dark 160 120'
+# "fondo 6", the empty sheet, and a second stroke.
+click 298 456
+wait_for 5 "the empty sheet" light 160 120 250
+stroke 60 200 260 200
+wait_for 5 "the second stroke" dark 160 200
+
+# "GUARDAR" stands at (216, 350), 100 x 20.
+click 250 360
+for _ in $(seq 1 100); do
+    [ -s "$work/opened.txt" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brovela exited during the upload"
+    sleep 0.1
+done
+[ -s "$work/request1.txt" ] || fail "no upload reached the server"
+[ "$(sed -n 1p "$work/request1.txt")" = "/mivastro_filgetdibujo/snapshot.php" ] || fail "upload path: $(sed -n 1p "$work/request1.txt")"
+[ "$(sed -n 2p "$work/request1.txt")" = "application/octet-stream" ] || fail "Content-type: $(sed -n 2p "$work/request1.txt")"
+djpeg -pnm "$work/body1.jpg" >"$work/body1.ppm" 2>"$work/djpeg.txt" || fail "the upload is no JPEG: $(cat "$work/djpeg.txt")"
+size=$(convert "$work/body1.ppm" -format '%w x %h' info:)
+[ "$size" = "320 x 330" ] || fail "the snapshot is $size, expected 320 x 330"
+convert "$work/body1.ppm" "$work/shot.png"
+dark 160 200 || fail "the stroke is not in the snapshot"
+light 160 120 250 || fail "the snapshot is not white where nothing was painted"
+[ -s "$work/opened.txt" ] || fail "the browser was not asked to open the snapshot"
+expected="http://127.0.0.1:$port/mivastro_filgetdibujo/snapshots/e2e snapshot.jpg"
+[ "$(cat "$work/opened.txt")" = "$expected" ] || fail "opened $(cat "$work/opened.txt"), expected $expected"
+
+# The answer brought "GUARDAR" back: it can start a second upload.
+click 250 360
+for _ in $(seq 1 100); do
+    [ -s "$work/request2.txt" ] && break
+    sleep 0.1
+done
+[ -s "$work/request2.txt" ] || fail "GUARDAR did not come back after the upload"
+
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "brovela exited with $status when asked to quit"
+echo "PASS: painted, chose a page, uploaded a 320 x 330 JPEG and opened its page"
