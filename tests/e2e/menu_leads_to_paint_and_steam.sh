@@ -98,9 +98,9 @@ wait_for 30 "the menu" purple 125 400
 case "$screen" in
 paint)
     click 160 404
-    # The white drawing area, the grey gradient strip under the thumbnails, MENU
-    # above the brush sizes, and the wooden planks beside the panel.
-    check() { light 150 150 250 && light 230 430 200 && purple 140 365 && ! light 2 470 150; }
+    # The white drawing area, the light strip with the page thumbnails over it,
+    # MENU above the brush sizes, and the wooden planks beside the panel.
+    check() { light 150 150 250 && light 150 440 200 && purple 140 365 && ! light 2 470 150; }
     wait_for 10 "the paint screen" check
     ;;
 steam)
