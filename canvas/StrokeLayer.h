@@ -17,8 +17,9 @@ namespace canvas {
 // This layer keeps the coverage of its last raster and, when told that the new
 // drawing is the old one plus shapes within a known area in the same opaque fill,
 // re-rasterises only the pixel rows that area touches, under the same transform
-// and clip (up to a whole-pixel shift), then composites the colour through the coverage the way the
-// rasteriser composites a fill: the pixels are exactly those of a direct draw.
+// and clip (up to a whole-pixel shift; a clip around the whole path counts as
+// none), then composites the colour through the coverage the way the rasteriser
+// composites a fill: the pixels are exactly those of a direct draw.
 // Anything it cannot vouch for (an unannounced change, a line, a translucent
 // colour, a clip that is not whole-pixel rectangles, a target that is not an
 // image) is drawn directly.
