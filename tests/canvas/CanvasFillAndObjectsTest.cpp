@@ -285,3 +285,11 @@ TEST(CanvasObjects, ADroppedCanvasFreesItselfAndItsObjects) {
     EXPECT_TRUE(watchBox.expired());
     EXPECT_TRUE(CanvasObjectManager::getInstance()->objects().empty());
 }
+
+TEST(CanvasObjects, ATextToolWithoutSettingsPlacesNothing) {
+    StageWithCanvas scene;
+    scene.drawingCanvas->setActiveTool(TextTool::create(nullptr));
+    scene.press(100, 50);
+    scene.release(100, 50);
+    EXPECT_TRUE(boxesOn(scene).empty());
+}

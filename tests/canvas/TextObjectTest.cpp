@@ -162,3 +162,27 @@ TEST(TextObject, IsFreedWhenDroppedWhileRegistered) {
     }
     EXPECT_TRUE(watch.expired());
 }
+
+TEST(TextObject, EditModeOffTheStageChangesTheLookButTouchesNoFocus) {
+    auto box = Text::create(settings());
+    box->setEditing(true);
+    EXPECT_TRUE(box->editing());
+    EXPECT_EQ(frameColour(*box), 0xFFCC00u);
+    box->setEditing(false);
+    EXPECT_FALSE(box->textField()->selectable());
+}
+
+TEST(TextObject, EnteringEditModePutsTheCaretUnderThePointer) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    host.stage()->addChild(box);
+    host.typeText("Hola mundo");
+    box->setEditing(false);
+    // Pointer over the first character, then far beyond the text.
+    host.pointerMove(4, box->textField()->height() / 2);
+    box->setEditing(true);
+    EXPECT_EQ(box->textField()->caretIndex(), 0);
+    host.pointerMove(300, 300);
+    box->setEditing(true);
+    EXPECT_EQ(box->textField()->caretIndex(), 10) << "over no character the caret goes to the end";
+}
