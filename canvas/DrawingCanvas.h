@@ -69,6 +69,8 @@ class DrawingCanvas : public platform::Sprite {
 
     // The tool the next press uses; may be null (presses then draw nothing). The
     // caller keeps ownership. Changing it mid-stroke neither ends nor clears the stroke.
+    // A tool of the object layer lets the objects take the pointer (a selection tool
+    // also ends their edit mode); any other tool, or null, deselects them all.
     std::shared_ptr<ITool> activeTool() const { return _tool; }
     void setActiveTool(std::shared_ptr<ITool> tool);
 
@@ -116,11 +118,13 @@ class DrawingCanvas : public platform::Sprite {
     // opaque white with useEntireCanvas; 0 outside the canvas.
     uint32_t getColorAtPoint(const platform::Point& point, bool useEntireCanvas = false);
 
-    // Empties the bitmap to transparent white (0x00FFFFFF). The stroke in progress stays.
+    // Empties the bitmap to transparent white (0x00FFFFFF) and deletes every canvas
+    // object not in edit mode. The stroke in progress stays.
     void clearCanvas();
     // A new bitmap of the composed canvas at 1:1 whatever the zoom and view:
     // underlay, bitmap, stroke in progress, overlay, objects. Opaque white below
-    // unless transparent. The caller owns it.
+    // unless transparent. Every canvas object is deselected first, so no frame
+    // shows. The caller owns it.
     std::shared_ptr<platform::BitmapData> drawing(bool transparent = false);
     // Draws source at its own coordinates into the bitmap. Null or disposed sources
     // are ignored.
