@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace canvas;
@@ -292,4 +293,33 @@ TEST(CanvasObjects, ATextToolWithoutSettingsPlacesNothing) {
     scene.press(100, 50);
     scene.release(100, 50);
     EXPECT_TRUE(boxesOn(scene).empty());
+}
+
+TEST(CanvasObjects, SelectingOnOneCanvasDeselectsTheOtherCanvasesObjects) {
+    StageWithCanvas scene;
+    auto second = DrawingCanvas::create(100, 100);
+    second->setY(330);
+    scene.stage->addChild(second);
+    CanvasEvents heardBySecond;
+    heardBySecond.listenTo(*second);
+
+    scene.drawingCanvas->setActiveTool(TextTool::create(textSettings()));
+    scene.press(100, 50);
+    scene.release(100, 50);
+    scene.host.typeText("Uno");
+    auto first = boxesOn(scene).at(0);
+
+    second->setActiveTool(TextTool::create(textSettings()));
+    scene.press(50, 380);
+    scene.release(50, 380);
+    EXPECT_FALSE(first->selected()) << "a press beside a selection, on any canvas, only clears it";
+    EXPECT_EQ(boxesOn(scene).size(), 1u) << "the first canvas keeps its box with text";
+    scene.press(50, 380);
+    scene.release(50, 380);
+    auto selection = CanvasObjectManager::getInstance()->selectedObjects();
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection[0]->parent()->parent()->parent(), second.get());
+    // Every canvas hears every object's selection changes through the one manager.
+    EXPECT_NE(std::find(heardBySecond.types.begin(), heardBySecond.types.end(), "deselect"),
+              heardBySecond.types.end());
 }
