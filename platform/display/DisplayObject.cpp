@@ -91,10 +91,13 @@ void DisplayObject::invalidateContent() {
     uint64_t version = nextContentVersion();
     for (DisplayObject* node = this; node; node = node->m_parent)
         node->m_contentVersion = version;
-    // What a mask shows changes what its masked object shows.
+    // What a mask shows changes what its masked object shows. A masked object
+    // that already carries this version sits on the chain just marked (a mask
+    // placed inside what it masks): going on would never end.
     for (DisplayObject* node = this; node; node = node->m_parent) {
         if (node->m_maskedObject) {
-            node->m_maskedObject->invalidateContent();
+            if (node->m_maskedObject->m_contentVersion != version)
+                node->m_maskedObject->invalidateContent();
             break;
         }
     }

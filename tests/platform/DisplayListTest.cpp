@@ -1,3 +1,4 @@
+#include "platform/bitmap/BitmapData.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
@@ -181,6 +182,48 @@ TEST(DisplayList, ContentVersionChangesUpTheTreeWhenWhatShowsChanges) {
     uint64_t settled = root->contentVersion();
     shape->setX(4); // no change
     EXPECT_EQ(root->contentVersion(), settled);
+}
+
+TEST(DisplayList, ChangingAMaskChangesWhatItMasksWhereverTheMaskSits) {
+    // Beside its object, inside it, or around it (an object masked by its own
+    // parent): a change reaches the masked object and the marking ends.
+    struct Case {
+        const char* where;
+        std::function<void(const std::shared_ptr<Sprite>&, const std::shared_ptr<Sprite>&,
+                           const std::shared_ptr<Sprite>&)>
+            place; // (holder, masked, mask)
+    };
+    const Case cases[] = {
+        {"beside",
+         [](auto& holder, auto& masked, auto& mask) {
+             holder->addChild(masked);
+             holder->addChild(mask);
+         }},
+        {"inside",
+         [](auto& holder, auto& masked, auto& mask) {
+             holder->addChild(masked);
+             masked->addChild(mask);
+         }},
+        {"around",
+         [](auto& holder, auto& masked, auto& mask) {
+             holder->addChild(mask);
+             mask->addChild(masked);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto holder = named("holder");
+        auto masked = named("masked");
+        auto mask = named("mask");
+        c.place(holder, masked, mask);
+        masked->setMask(mask);
+        uint64_t before = masked->contentVersion();
+        mask->graphics().beginFill(0xFF0000);
+        mask->graphics().drawRect(0, 0, 4, 4);
+        EXPECT_NE(masked->contentVersion(), before) << c.where;
+        auto target = platform::BitmapData::create(8, 8);
+        target->draw(*holder);
+        masked->setMask(nullptr); // "around" holds its own parent: let it go
+    }
 }
 
 TEST(DisplayList, FocusChangeSendsFocusOutThenFocusIn) {
