@@ -2,6 +2,7 @@
 #include "canvas/CanvasObjectManager.h"
 #include "canvas/Text.h"
 #include "canvas/tools/TextSettings.h"
+#include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/GlowFilter.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
@@ -185,4 +186,22 @@ TEST(TextObject, EnteringEditModePutsTheCaretUnderThePointer) {
     host.pointerMove(300, 300);
     box->setEditing(true);
     EXPECT_EQ(box->textField()->caretIndex(), 10) << "over no character the caret goes to the end";
+}
+
+TEST(TextObject, TheSelectedFrameIsARedGlowJustOutsideTheBox) {
+    platform::HeadlessHost host;
+    auto box = Text::create(settings());
+    box->setX(40);
+    box->setY(40);
+    host.stage()->addChild(box);
+    host.typeText("Hola");
+    host.stage()->setFocus(nullptr); // leaves edit mode: the red frame of a selected box
+    ASSERT_EQ(frameColour(*box), 0xFF0000u);
+    auto picture = host.capture();
+    const int right = static_cast<int>(40 + box->frame()->width());
+    const int middle = static_cast<int>(40 + box->frame()->height() / 2);
+    const uint32_t glow = picture->getPixel32(right + 1, middle);
+    EXPECT_GT((glow >> 16) & 0xFF, (glow & 0xFF) + 0x20)
+        << std::hex << glow << ": red shows just outside the box";
+    EXPECT_EQ(picture->getPixel32(right + 12, middle), 0xFFFFFFFFu) << "the glow fades within a few pixels";
 }
