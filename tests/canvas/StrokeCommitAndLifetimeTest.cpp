@@ -4,11 +4,13 @@
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
+#include "platform/events/MouseEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -92,5 +94,31 @@ TEST(CanvasLifetime, CanvasesShownWithStrokesAndDroppedFreeTheirBitmaps) {
     for (size_t i = 0; i < canvases.size(); ++i) {
         EXPECT_TRUE(canvases[i].expired()) << "canvas " << i;
         EXPECT_TRUE(bitmaps[i].expired()) << "bitmap of canvas " << i;
+    }
+}
+
+TEST(StrokeCommit, BrushWithoutAValidSizeOrAlphaStrokesWithoutHarm) {
+    // A brush that never got a size greater than 0 has NaN coordinates, and NaN
+    // alpha is stored as given; a stroke with either must still end cleanly.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double size, alpha;
+        const char* type;
+    } cases[] = {
+        {"NaN size, diamond", 0, 1, "diamond"},
+        {"NaN size, round", -4, 1, "round"},
+        {"NaN alpha, square", 8, nan, "square"},
+    };
+    for (const auto& c : cases) {
+        StageWithCanvas scene(100, 100);
+        scene.drawingCanvas->setActiveTool(BrushTool::create(c.size, 0x000000, c.alpha, 0, c.type));
+        scene.press(20, 20);
+        scene.move(60, 40);
+        scene.host.capture();
+        scene.release(60, 40);
+        scene.host.capture();
+        EXPECT_TRUE(scene.strokeLayer()->graphics().isEmpty()) << c.name;
+        EXPECT_FALSE(scene.stage->hasEventListener(platform::MouseEvent::MOUSE_MOVE)) << c.name;
     }
 }
