@@ -168,3 +168,15 @@ TEST(LineTool, DashedCapsReachHalfAWidthBeyondEachDash) {
     EXPECT_EQ(renderedPixel(layer, 16, 10), 0u);
     EXPECT_EQ(renderedPixel(layer, 20, 10), 0xFF0000FFu);
 }
+
+TEST(LineTool, AToolNeverGivenAValidWidthDrawsNothing) {
+    auto layer = platform::Sprite::create();
+    layer->graphics().beginFill(0xFF0000);
+    layer->graphics().drawRect(0, 0, 5, 5);
+    for (const char* type : {"solid", "dashed", "dotted"}) {
+        auto tool = LineTool::create(0, 0, 1, type);
+        tool->apply(layer, Point(0, 0), Point(30, 0));
+        EXPECT_TRUE(tool->commands()->empty()) << type;
+        EXPECT_TRUE(layer->graphics().isEmpty()) << type << ": the layer is still cleared";
+    }
+}
