@@ -131,7 +131,8 @@ class Art:
     def waves(self, x0, x1, y, amp=4, period=24, width=1.2):
         d = f"M {n(x0)} {n(y)}"
         x = x0
-        while x < x1:
+        # Whole periods only, so the last wave ends inside x1 instead of running past the sheet's edge.
+        while x + period <= x1:
             d += f" Q {n(x + period / 4)} {n(y - amp)} {n(x + period / 2)} {n(y)}"
             d += f" Q {n(x + 3 * period / 4)} {n(y + amp)} {n(x + period)} {n(y)}"
             x += period

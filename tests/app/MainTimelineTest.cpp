@@ -287,6 +287,18 @@ TEST_F(MainTimelineTest, ScreensShowTheirContent) {
     EXPECT_EQ(fogged->getPixel32(40, 200), wiped->getPixel32(40, 200));
 }
 
+TEST(SymbolClassesTest, PagesKeepTheirDrawingInsideTheSheet) {
+    // Line art that runs past the sheet would show on the wood beside the canvas.
+    const std::vector<std::shared_ptr<MovieClip>> pages = {app::simbolo1::create(), app::simbolo2::create(),
+                                                           app::simbolo3::create(), app::simbolo4::create(),
+                                                           app::simbolo5::create(), app::simbolo6::create()};
+    for (size_t k = 0; k < pages.size(); ++k) {
+        auto bounds = pages[k]->getBounds(pages[k].get());
+        EXPECT_GE(bounds.x, -0.5) << "page " << k + 1;
+        EXPECT_LE(bounds.right(), 310.5) << "page " << k + 1;
+    }
+}
+
 TEST(SymbolClassesTest, PagesTakePressesOnTheirLinesAndLetTheRestThrough) {
     HeadlessHost host;
     const std::vector<std::shared_ptr<MovieClip>> pages = {app::simbolo1::create(), app::simbolo2::create(),
