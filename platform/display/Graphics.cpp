@@ -101,6 +101,7 @@ cairo_t* scratchContext() {
 void Graphics::changed() {
     m_cachedBounds[0].reset();
     m_cachedBounds[1].reset();
+    m_cachedBounds[2].reset();
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
@@ -476,7 +477,14 @@ Rectangle Graphics::bounds(bool includeStrokes) const {
     return *cached;
 }
 
-Rectangle Graphics::computeBounds(bool includeStrokes) const {
+Rectangle Graphics::inkBounds() const {
+    std::optional<Rectangle>& cached = m_cachedBounds[2];
+    if (!cached)
+        cached = computeBounds(true, true);
+    return *cached;
+}
+
+Rectangle Graphics::computeBounds(bool includeStrokes, bool ink) const {
     auto pathExtent = [](const std::vector<Segment>& segments) {
         Extent extent;
         Point current, start;
@@ -523,7 +531,14 @@ Rectangle Graphics::computeBounds(bool includeStrokes) const {
         for (const Stroke& stroke : run.strokes) {
             if (!stroke.style.enabled)
                 continue;
-            total.add(pathExtent(stroke.segments), includeStrokes ? stroke.style.thickness / 2 : 0);
+            double reach = includeStrokes ? stroke.style.thickness / 2 : 0;
+            if (ink) {
+                double corner = stroke.style.caps == CAIRO_LINE_CAP_SQUARE ? M_SQRT2 : 1;
+                if (stroke.style.joints == CAIRO_LINE_JOIN_MITER)
+                    corner = std::max(corner, stroke.style.miterLimit);
+                reach *= corner;
+            }
+            total.add(pathExtent(stroke.segments), reach);
         }
     }
     if (!total.any)

@@ -95,6 +95,10 @@ class Graphics {
     // The local bounds of everything drawn: the paths, and with includeStrokes half
     // each line's thickness around its path. Empty (0, 0, 0, 0) when nothing is drawn.
     Rectangle bounds(bool includeStrokes = true) const;
+    // Everything the lines may paint, for the renderer's clips and redrawn areas:
+    // bounds(true) widened where miter joins (up to miterLimit x half the
+    // thickness) and square caps (corners at sqrt(2) x half) reach further.
+    Rectangle inkBounds() const;
     // Whether local point (x, y) lies in a filled area or, with includeStrokes, on a
     // line. Hairlines count as one pixel wide.
     bool hitTest(double x, double y, bool includeStrokes = true) const;
@@ -150,7 +154,7 @@ class Graphics {
     void closeSubpath();
     void changed();
 
-    Rectangle computeBounds(bool includeStrokes) const;
+    Rectangle computeBounds(bool includeStrokes, bool ink = false) const;
     void drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data);
     void batched(const std::function<void()>& drawing);
     static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
@@ -164,8 +168,8 @@ class Graphics {
     bool m_runClosed = false;
     bool m_strokeStale = true;
     LineStyleData m_lineStyle;
-    // bounds(false) and bounds(true), kept until the drawing changes.
-    mutable std::optional<Rectangle> m_cachedBounds[2];
+    // bounds(false), bounds(true) and inkBounds(), kept until the drawing changes.
+    mutable std::optional<Rectangle> m_cachedBounds[3];
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     Point m_pen;

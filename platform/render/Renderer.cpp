@@ -5,6 +5,8 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 #include "platform/render/RenderImages.h"
 
 #include <algorithm>
@@ -16,6 +18,21 @@
 namespace platform {
 
 using namespace renderImages;
+
+namespace {
+
+// Where an object's own drawing may put paint. A line's miter joins and square
+// caps reach past the bounds the runtime reports, and clipping or redrawing to
+// those bounds alone would cut them off or leave them behind when it moves.
+Rectangle inkBounds(const DisplayObject& object) {
+    if (auto* shape = dynamic_cast<const Shape*>(&object))
+        return shape->graphics().inkBounds();
+    if (auto* sprite = dynamic_cast<const Sprite*>(&object))
+        return sprite->graphics().inkBounds();
+    return object.contentBounds();
+}
+
+} // namespace
 
 Renderer::Renderer() = default;
 
@@ -234,7 +251,7 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
         cairo_restore(cr);
         return;
     }
-    Rectangle bounds = object.contentBounds();
+    Rectangle bounds = inkBounds(object);
     if (bounds.isEmpty())
         return;
     Matrix m = device;
@@ -421,7 +438,7 @@ void Renderer::recordBitmaps(const DisplayObject& object) {
 }
 
 Renderer::IntRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {
-    Rectangle bounds = object.contentBounds();
+    Rectangle bounds = inkBounds(object);
     if (bounds.isEmpty())
         return {};
     double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;

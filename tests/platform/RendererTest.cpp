@@ -3,6 +3,7 @@
 #include "platform/bitmap/BlurFilter.h"
 #include "platform/bitmap/DropShadowFilter.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/GraphicsTypes.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 
@@ -463,6 +464,57 @@ TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
     step("masked", [&] { group->setMask(a); });
     step("mask moved", [&] { a->setY(12); });
     cairo_destroy(cr);
+}
+
+TEST(Renderer, SharpMiterJoinsAndSquareCapsAreNeitherClippedNorLeftBehind) {
+    // The joint's tip lies about 16 pixels above the path's top, far past half
+    // the line's thickness: the bounds the runtime reports do not reach it.
+    auto spike = Shape::create();
+    spike->graphics().lineStyle(6, 0xFF0000, 1, false, LineScaleMode::NORMAL, CapsStyle::SQUARE,
+                                JointStyle::MITER, 10);
+    spike->graphics().moveTo(10, 40);
+    spike->graphics().lineTo(20, 20);
+    spike->graphics().lineTo(30, 40);
+    auto stage = Sprite::create();
+    stage->addChild(spike);
+    auto render = [&](Renderer& renderer, BitmapData& target, bool changesOnly) {
+        cairo_t* cr = cairo_create(target.surface());
+        if (changesOnly)
+            renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        else
+            renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        target.markDirty();
+    };
+    auto full = [&] {
+        auto bmp = BitmapData::create(60, 60, true, 0xFFFFFFFF);
+        Renderer fresh;
+        render(fresh, *bmp, false);
+        return bmp;
+    };
+    ASSERT_EQ(full()->getPixel32(20, 16), 0xFFFF0000u) << "the tip is drawn";
+
+    auto target = BitmapData::create(60, 60, true, 0);
+    Renderer renderer;
+    render(renderer, *target, true);
+    for (auto [dx, dy] : {std::pair{0, 12}, std::pair{15, 0}}) {
+        spike->setX(spike->x() + dx);
+        spike->setY(spike->y() + dy);
+        render(renderer, *target, true);
+        EXPECT_TRUE(samePixels(*target, *full())) << "after a move by " << dx << "," << dy;
+    }
+
+    // Tinted content is drawn through an offscreen image sized to what it paints:
+    // a tint changes the colour of every painted pixel and where none lies.
+    spike->setX(0);
+    spike->setY(0);
+    auto plain = BitmapData::create(60, 60, true, 0);
+    plain->draw(*spike);
+    auto tinted = BitmapData::create(60, 60, true, 0);
+    tinted->draw(*spike, {}, ColorTransform(0, 0, 0, 1, 0, 0, 255, 0));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(alphaAt(*tinted, x, y), alphaAt(*plain, x, y)) << x << "," << y;
 }
 
 TEST(Renderer, RedrawingOnlyWhatChangedLeavesTheRestOfTheTargetAlone) {
