@@ -72,6 +72,23 @@ void BM_SteamRedrawAfterAFullWipe(benchmark::State& state) {
 }
 BENCHMARK(BM_SteamRedrawAfterAFullWipe)->Unit(benchmark::kMillisecond);
 
+// What a window does on a resize or the first frame after a go-to: the whole
+// target drawn again by the renderer that drew the frames before, so the images
+// it kept (the mask of thousands of discs) serve again.
+void BM_SteamWholeRedrawByTheSameRendererAfterAFullWipe(benchmark::State& state) {
+    SteamScreen screen;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Stage::WIDTH, Stage::HEIGHT);
+    Renderer renderer;
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(target);
+        renderer.render(cr, *screen.host.stage(), {});
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(target);
+    state.counters["frame_budget_ms"] = 40;
+}
+BENCHMARK(BM_SteamWholeRedrawByTheSameRendererAfterAFullWipe)->Unit(benchmark::kMillisecond);
+
 void BM_SteamWipingMoveAndFrameAfterAFullWipe(benchmark::State& state) {
     SteamScreen screen;
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Stage::WIDTH, Stage::HEIGHT);

@@ -201,13 +201,21 @@ bool DisplayObjectContainer::contains(const DisplayObject* child) const {
 Rectangle DisplayObjectContainer::localBounds(bool includeStrokes) const {
     if (scrollRect())
         return *scrollRect();
+    KeptBounds& kept = m_keptBounds[includeStrokes ? 1 : 0];
+    if (!kept.valid || kept.version != contentVersion()) {
+        kept.bounds = computeLocalBounds(includeStrokes);
+        kept.version = contentVersion();
+        kept.valid = true;
+    }
+    return kept.bounds;
+}
+
+Rectangle DisplayObjectContainer::computeLocalBounds(bool includeStrokes) const {
     Rectangle own = includeStrokes ? contentBounds() : contentRect();
     bool used = hasExtent(own);
     Rectangle result = own;
     for (const auto& child : m_children) {
         Rectangle childBounds = child->localBounds(includeStrokes);
-        if (!hasExtent(childBounds) && !dynamic_cast<DisplayObjectContainer*>(child.get()))
-            continue;
         if (!hasExtent(childBounds))
             continue;
         result = unite(result, transformedBox(child->localToParentMatrix(), childBounds), used);

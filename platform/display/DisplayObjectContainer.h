@@ -74,6 +74,7 @@ class DisplayObjectContainer : public InteractiveObject {
     DisplayObjectContainer() = default;
 
   private:
+    Rectangle computeLocalBounds(bool includeStrokes) const;
     void detachChild(const std::shared_ptr<DisplayObject>& child);
     void collectObjectsUnder(double stageX, double stageY,
                              std::vector<std::shared_ptr<DisplayObject>>& out) const;
@@ -81,6 +82,16 @@ class DisplayObjectContainer : public InteractiveObject {
 
     bool m_mouseChildren = true;
     std::vector<std::shared_ptr<DisplayObject>> m_children;
+    // localBounds(false) and localBounds(true) as of a content version. Every
+    // change that moves a bound (a child added, removed or moved, a drawing, a
+    // scroll rectangle) gives the container a new version, so a mask of thousands
+    // of discs is not walked again while it stays the same.
+    struct KeptBounds {
+        uint64_t version = 0;
+        bool valid = false;
+        Rectangle bounds;
+    };
+    mutable KeptBounds m_keptBounds[2];
 };
 
 } // namespace platform

@@ -130,7 +130,8 @@ class Renderer {
                     uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
                     BlendOperation blend, const IntRect& area);
     static uint64_t ownBitmapStamp(const DisplayObject& object);
-    static uint64_t subtreeBitmapStamp(const DisplayObject& object);
+    uint64_t subtreeBitmapStamp(const DisplayObject& object);
+    static void collectBitmaps(const DisplayObject& object, std::vector<const BitmapData*>& out);
     static IntRect contentRect(const DisplayObject& object, const Matrix& device);
     void drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,
                     const ColorTransform& inherited);
@@ -192,6 +193,16 @@ class Renderer {
     // While renderChanges looks for what changed, the steps are noted here and nothing is drawn.
     std::vector<DrawStep>* m_steps = nullptr;
     std::unique_ptr<LastSteps> m_lastSteps;
+    // The bitmaps each step's subtree shows, as of its content version; entries
+    // unused in the last renderChanges pass are dropped.
+    struct SubtreeBitmaps {
+        uint64_t version = 0;
+        bool valid = false;
+        uint64_t lastPass = 0;
+        std::vector<const BitmapData*> bitmaps;
+    };
+    std::unordered_map<const DisplayObject*, SubtreeBitmaps> m_subtreeBitmaps;
+    uint64_t m_stepPass = 0;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;
     uint64_t m_maskChildrenAppended = 0;

@@ -25,6 +25,7 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
     IntRect target = clipRect(cr);
     prepare(root, options, target);
     std::vector<DrawStep> steps;
+    ++m_stepPass;
     if (isInvertible(options.matrix)) {
         m_steps = &steps;
         cairo_save(cr);
@@ -33,6 +34,7 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
         cairo_restore(cr);
         m_steps = nullptr;
     }
+    std::erase_if(m_subtreeBitmaps, [&](const auto& entry) { return entry.second.lastPass != m_stepPass; });
     bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
                      m_lastSteps->options.matrix == options.matrix &&
                      m_lastSteps->options.colorTransform == options.colorTransform &&
@@ -109,14 +111,36 @@ uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
     return 0;
 }
 
-uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
-    uint64_t stamp = ownBitmapStamp(object);
+void Renderer::collectBitmaps(const DisplayObject& object, std::vector<const BitmapData*>& out) {
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
+        if (auto data = bitmap->bitmapData())
+            out.push_back(data.get());
     if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object))
         for (const auto& child : container->children()) {
-            stamp = mixHash(stamp, subtreeBitmapStamp(*child));
+            collectBitmaps(*child, out);
             if (child->mask())
-                stamp = mixHash(stamp, subtreeBitmapStamp(*child->mask()));
+                collectBitmaps(*child->mask(), out);
         }
+}
+
+uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
+    // Which bitmaps a subtree shows changes only with its content version, so
+    // the walk (thousands of discs under the steam screen's mask) is done once
+    // per version; only the bitmaps' own versions are read every frame. Content
+    // versions are never reused, so an entry left by an object that died cannot
+    // match one made later at its address.
+    SubtreeBitmaps& entry = m_subtreeBitmaps[&object];
+    if (!entry.valid || entry.version != object.contentVersion()) {
+        entry.bitmaps.clear();
+        collectBitmaps(object, entry.bitmaps);
+        entry.version = object.contentVersion();
+        entry.valid = true;
+    }
+    entry.lastPass = m_stepPass;
+    // The objects of the subtree hold these bitmaps while its version stands.
+    uint64_t stamp = 0;
+    for (const BitmapData* data : entry.bitmaps)
+        stamp = mixHash(stamp, mixHash(std::bit_cast<uint64_t>(data), data->version()));
     return stamp;
 }
 

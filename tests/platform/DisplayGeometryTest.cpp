@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace platform;
 
@@ -101,6 +103,60 @@ TEST(DisplayGeometry, WidthAndHeightComeFromBoundsAndSetTheScale) {
     empty->setWidth(50);
     EXPECT_EQ(empty->scaleX(), 1) << "nothing to scale";
     EXPECT_EQ(empty->width(), 0);
+}
+
+TEST(DisplayGeometry, ContainerBoundsFollowEveryChangeBelowAfterBeingRead) {
+    // Bounds are kept between reads; each change below must show in the next read.
+    auto outer = Sprite::create();
+    auto inner = Sprite::create();
+    auto a = box(10, 10);
+    auto b = box(5, 5);
+    inner->addChild(a);
+    outer->addChild(inner);
+    auto scrolled = Sprite::create();
+    scrolled->addChild(box(100, 100));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        double x, y, w, h;
+    };
+    std::vector<Case> cases = {
+        {"as built", [] {}, 0, 0, 10, 10},
+        {"grandchild moved", [&] { a->setX(4); }, 4, 0, 10, 10},
+        {"child added below",
+         [&] {
+             inner->addChild(b);
+             b->setY(20);
+         },
+         0, 0, 14, 25},
+        {"drawing grown",
+         [&] {
+             b->graphics().beginFill(0);
+             b->graphics().drawRect(0, 0, 30, 5);
+         },
+         0, 0, 30, 25},
+        {"child scaled", [&] { inner->setScaleX(2); }, 0, 0, 60, 25},
+        {"child removed", [&] { inner->removeChild(b); }, 8, 0, 20, 10},
+        {"drawing cleared", [&] { a->graphics().clear(); }, 0, 0, 0, 0},
+        {"scroll window added",
+         [&] {
+             outer->addChild(scrolled);
+             scrolled->setScrollRect(Rectangle(0, 0, 7, 9));
+         },
+         0, 0, 7, 9},
+        {"scroll window moved",
+         [&] {
+             scrolled->setScrollRect(Rectangle(0, 0, 3, 4));
+             scrolled->setX(2);
+         },
+         2, 0, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outer->localBounds(true);
+        c.change();
+        expectRect(outer->getBounds(outer.get()), c.x, c.y, c.w, c.h);
+    }
 }
 
 TEST(DisplayGeometry, ScrollRectGivesTheWindowsSizeWhateverTheContent) {

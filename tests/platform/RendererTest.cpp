@@ -463,6 +463,19 @@ TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
     step("filtered object moved", [&] { shadowed->setX(-3); });
     step("masked", [&] { group->setMask(a); });
     step("mask moved", [&] { a->setY(12); });
+    // A masked group is drawn through an image; the bitmaps deep inside it
+    // still tell when it must be drawn again.
+    auto innerPixels = BitmapData::create(3, 3, true, 0xFF00FF00);
+    auto swapped = BitmapData::create(3, 3, true, 0xFFFF00FF);
+    auto inner = Bitmap::create(innerPixels);
+    auto nest = Sprite::create();
+    nest->addChild(inner);
+    step("bitmap nested in the masked group", [&] { group->addChild(nest); });
+    step("its pixels", [&] { innerPixels->setPixel32(0, 0, 0xFF000000); });
+    step("its picture swapped", [&] { inner->setBitmapData(swapped); });
+    step("the new picture's pixels", [&] { swapped->setPixel32(1, 0, 0xFF0000FF); });
+    step("the old picture's pixels", [&] { innerPixels->fillRect(innerPixels->rect(), 0xFFFFFFFF); });
+    step("nested child moved", [&] { nest->setX(-2); });
     cairo_destroy(cr);
 }
 
