@@ -108,6 +108,28 @@ void BM_SteamWipingMoveAndFrameAfterAFullWipe(benchmark::State& state) {
 }
 BENCHMARK(BM_SteamWipingMoveAndFrameAfterAFullWipe)->Unit(benchmark::kMillisecond);
 
+// The costliest move: one that wipes new steam, so the mask of thousands of
+// discs gains one more and the frame shows it.
+void BM_SteamMoveAddingADiscAndFrameAfterAFullWipe(benchmark::State& state) {
+    SteamScreen screen;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Stage::WIDTH, Stage::HEIGHT);
+    Renderer renderer;
+    int k = 0;
+    for (auto _ : state) {
+        auto disc = app::circulo::create();
+        screen.root->circulo0->addChild(disc);
+        disc->setX(20 + (k * 7) % 280);
+        disc->setY(20 + (k / 40 * 5) % 440);
+        ++k;
+        cairo_t* cr = cairo_create(target);
+        renderer.renderChanges(cr, *screen.host.stage(), {}, 0xFFFFFFFF);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(target);
+    state.counters["frame_budget_ms"] = 40;
+}
+BENCHMARK(BM_SteamMoveAddingADiscAndFrameAfterAFullWipe)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -131,6 +131,8 @@ class Renderer {
                     BlendOperation blend, const IntRect& area);
     static uint64_t ownBitmapStamp(const DisplayObject& object);
     uint64_t subtreeBitmapStamp(const DisplayObject& object);
+    struct SubtreeBitmaps;
+    void refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object);
     static void collectBitmaps(const DisplayObject& object, std::vector<const BitmapData*>& out);
     static IntRect contentRect(const DisplayObject& object, const Matrix& device);
     void drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,
@@ -199,7 +201,12 @@ class Renderer {
         uint64_t version = 0;
         bool valid = false;
         uint64_t lastPass = 0;
+        // The object's own bitmap first, then each child's, which ends at ends[i].
         std::vector<const BitmapData*> bitmaps;
+        size_t ownCount = 0;
+        // The children as of version, with theirs, to reuse the unchanged ones' bitmaps.
+        std::vector<std::pair<const DisplayObject*, uint64_t>> children;
+        std::vector<size_t> ends;
     };
     std::unordered_map<const DisplayObject*, SubtreeBitmaps> m_subtreeBitmaps;
     uint64_t m_stepPass = 0;

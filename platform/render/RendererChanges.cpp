@@ -111,6 +111,56 @@ uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
     return 0;
 }
 
+uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
+    // Which bitmaps a subtree shows changes only with its content version, so
+    // the walk (thousands of discs under the steam screen's mask) is done once
+    // per version, and then only for the children that changed; only the
+    // bitmaps' own versions are read every frame. Content versions are never
+    // reused, so an object and its version name one state of one subtree, even
+    // after an object died and another was made at its address.
+    SubtreeBitmaps& entry = m_subtreeBitmaps[&object];
+    if (!entry.valid || entry.version != object.contentVersion())
+        refreshBitmaps(entry, object);
+    entry.lastPass = m_stepPass;
+    // The objects of the subtree hold these bitmaps while its version stands.
+    uint64_t stamp = 0;
+    for (const BitmapData* data : entry.bitmaps)
+        stamp = mixHash(stamp, mixHash(std::bit_cast<uint64_t>(data), data->version()));
+    return stamp;
+}
+
+void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object) {
+    SubtreeBitmaps fresh;
+    fresh.version = object.contentVersion();
+    fresh.valid = true;
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
+        if (auto data = bitmap->bitmapData())
+            fresh.bitmaps.push_back(data.get());
+    fresh.ownCount = fresh.bitmaps.size();
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+        const auto& children = container->children();
+        fresh.children.reserve(children.size());
+        fresh.ends.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            const DisplayObject& child = *children[i];
+            std::pair<const DisplayObject*, uint64_t> state(&child, child.contentVersion());
+            if (entry.valid && i < entry.children.size() && entry.children[i] == state) {
+                // An unchanged child (its mask included) shows the bitmaps it showed.
+                size_t begin = i ? entry.ends[i - 1] : entry.ownCount;
+                fresh.bitmaps.insert(fresh.bitmaps.end(), entry.bitmaps.begin() + ptrdiff_t(begin),
+                                     entry.bitmaps.begin() + ptrdiff_t(entry.ends[i]));
+            } else {
+                collectBitmaps(child, fresh.bitmaps);
+                if (child.mask())
+                    collectBitmaps(*child.mask(), fresh.bitmaps);
+            }
+            fresh.children.push_back(state);
+            fresh.ends.push_back(fresh.bitmaps.size());
+        }
+    }
+    entry = std::move(fresh);
+}
+
 void Renderer::collectBitmaps(const DisplayObject& object, std::vector<const BitmapData*>& out) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
         if (auto data = bitmap->bitmapData())
@@ -121,27 +171,6 @@ void Renderer::collectBitmaps(const DisplayObject& object, std::vector<const Bit
             if (child->mask())
                 collectBitmaps(*child->mask(), out);
         }
-}
-
-uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
-    // Which bitmaps a subtree shows changes only with its content version, so
-    // the walk (thousands of discs under the steam screen's mask) is done once
-    // per version; only the bitmaps' own versions are read every frame. Content
-    // versions are never reused, so an entry left by an object that died cannot
-    // match one made later at its address.
-    SubtreeBitmaps& entry = m_subtreeBitmaps[&object];
-    if (!entry.valid || entry.version != object.contentVersion()) {
-        entry.bitmaps.clear();
-        collectBitmaps(object, entry.bitmaps);
-        entry.version = object.contentVersion();
-        entry.valid = true;
-    }
-    entry.lastPass = m_stepPass;
-    // The objects of the subtree hold these bitmaps while its version stands.
-    uint64_t stamp = 0;
-    for (const BitmapData* data : entry.bitmaps)
-        stamp = mixHash(stamp, mixHash(std::bit_cast<uint64_t>(data), data->version()));
-    return stamp;
 }
 
 } // namespace platform
