@@ -2,23 +2,13 @@
 
 #include "platform/bitmap/FilterKernels.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace platform {
 namespace {
 
 filterKernels::GlowSpec specOf(const DropShadowFilter& f, double scale) {
-    filterKernels::GlowSpec spec;
-    spec.boxX = f.blurX() * scale;
-    spec.boxY = f.blurY() * scale;
-    spec.passes = filterKernels::passesFor(f.quality());
-    spec.strength = f.strength();
-    double radians = f.angle() * std::numbers::pi / 180;
-    spec.offsetX = std::cos(radians) * f.distance() * scale;
-    spec.offsetY = std::sin(radians) * f.distance() * scale;
-    if (!std::isfinite(spec.offsetX) || !std::isfinite(spec.offsetY))
-        spec.offsetX = spec.offsetY = 0;
+    filterKernels::GlowSpec spec =
+        filterKernels::glowSpec(f.blurX(), f.blurY(), f.quality(), f.strength(), scale);
+    filterKernels::offsetGlow(spec, f.distance(), f.angle(), scale);
     spec.kind = f.inner() ? filterKernels::GlowSpec::Kind::Inner : filterKernels::GlowSpec::Kind::Outer;
     spec.knockout = f.knockout();
     spec.hideObject = f.hideObject();

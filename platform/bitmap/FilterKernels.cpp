@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace platform::filterKernels {
@@ -112,6 +113,23 @@ void blurSurface(cairo_surface_t* surface, double boxX, double boxY, int32_t pas
         return;
     blurPixels(px.data, px.width, px.height, px.rowStep, boxX, boxY, passes);
     cairo_surface_mark_dirty(surface);
+}
+
+GlowSpec glowSpec(double blurX, double blurY, int32_t quality, double strength, double scale) {
+    GlowSpec spec;
+    spec.boxX = blurX * scale;
+    spec.boxY = blurY * scale;
+    spec.passes = passesFor(quality);
+    spec.strength = strength;
+    return spec;
+}
+
+void offsetGlow(GlowSpec& spec, double distance, double angle, double scale) {
+    double radians = angle * std::numbers::pi / 180;
+    spec.offsetX = std::cos(radians) * distance * scale;
+    spec.offsetY = std::sin(radians) * distance * scale;
+    if (!std::isfinite(spec.offsetX) || !std::isfinite(spec.offsetY))
+        spec.offsetX = spec.offsetY = 0;
 }
 
 void applyGlow(cairo_surface_t* surface, const GlowSpec& spec) {

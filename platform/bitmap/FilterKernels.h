@@ -36,6 +36,14 @@ struct GlowSpec {
     std::array<uint32_t, 256> palette{};
 };
 
+// A spec with what every glow and shadow shares: blurs of blurX x blurY stage
+// pixels at `scale` device pixels each, the passes of `quality`, and strength.
+GlowSpec glowSpec(double blurX, double blurY, int32_t quality, double strength, double scale);
+
+// Moves the effect `distance` stage pixels towards `angle` degrees (0 is to the
+// right, 90 downwards); an offset that comes out non-finite leaves it in place.
+void offsetGlow(GlowSpec& spec, double distance, double angle, double scale);
+
 void applyGlow(cairo_surface_t* surface, const GlowSpec& spec);
 
 // The margins of a glow of this spec: its blur reach plus its offset, outer and

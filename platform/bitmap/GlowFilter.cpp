@@ -6,11 +6,8 @@ namespace platform {
 namespace {
 
 filterKernels::GlowSpec specOf(const GlowFilter& f, double scale) {
-    filterKernels::GlowSpec spec;
-    spec.boxX = f.blurX() * scale;
-    spec.boxY = f.blurY() * scale;
-    spec.passes = filterKernels::passesFor(f.quality());
-    spec.strength = f.strength();
+    filterKernels::GlowSpec spec =
+        filterKernels::glowSpec(f.blurX(), f.blurY(), f.quality(), f.strength(), scale);
     spec.kind = f.inner() ? filterKernels::GlowSpec::Kind::Inner : filterKernels::GlowSpec::Kind::Outer;
     spec.knockout = f.knockout();
     spec.palette = filterKernels::solidPalette(f.color(), f.alpha());

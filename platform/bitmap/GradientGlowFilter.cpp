@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace platform {
 namespace {
@@ -50,16 +49,9 @@ std::array<uint32_t, 256> gradientPalette(const GradientGlowFilter& f) {
 }
 
 filterKernels::GlowSpec specOf(const GradientGlowFilter& f, double scale) {
-    filterKernels::GlowSpec spec;
-    spec.boxX = f.blurX() * scale;
-    spec.boxY = f.blurY() * scale;
-    spec.passes = filterKernels::passesFor(f.quality());
-    spec.strength = f.strength();
-    double radians = f.angle() * std::numbers::pi / 180;
-    spec.offsetX = std::cos(radians) * f.distance() * scale;
-    spec.offsetY = std::sin(radians) * f.distance() * scale;
-    if (!std::isfinite(spec.offsetX) || !std::isfinite(spec.offsetY))
-        spec.offsetX = spec.offsetY = 0;
+    filterKernels::GlowSpec spec =
+        filterKernels::glowSpec(f.blurX(), f.blurY(), f.quality(), f.strength(), scale);
+    filterKernels::offsetGlow(spec, f.distance(), f.angle(), scale);
     if (f.type() == BitmapFilterType::OUTER)
         spec.kind = filterKernels::GlowSpec::Kind::Outer;
     else if (f.type() == BitmapFilterType::FULL)
