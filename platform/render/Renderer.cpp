@@ -32,6 +32,28 @@ Rectangle inkBounds(const DisplayObject& object) {
     return object.contentBounds();
 }
 
+// The device pixels that `local` covers once transformed by `device`, one more
+// on each side for antialiasing that leaks past the bounds, clamped to what any
+// target can show. Empty or unplaceable bounds give an empty box.
+PixelBox pixelsCovering(const Rectangle& local, const Matrix& device) {
+    if (local.isEmpty())
+        return {};
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (Point corner : {local.topLeft(), Point(local.right(), local.y), Point(local.x, local.bottom()),
+                         local.bottomRight()}) {
+        Point p = device.transformPoint(corner);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX && minY <= maxY))
+        return {};
+    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
+}
+
 } // namespace
 
 Renderer::Renderer() = default;
@@ -251,25 +273,7 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
         cairo_restore(cr);
         return;
     }
-    Rectangle bounds = inkBounds(object);
-    if (bounds.isEmpty())
-        return;
-    Matrix m = device;
-    double xs[4] = {bounds.x, bounds.right(), bounds.x, bounds.right()};
-    double ys[4] = {bounds.y, bounds.y, bounds.bottom(), bounds.bottom()};
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (int i = 0; i < 4; ++i) {
-        Point p = m.transformPoint({xs[i], ys[i]});
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    IntRect own = {int32_t(std::clamp(std::floor(minX) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                   int32_t(std::clamp(std::floor(minY) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                   int32_t(std::clamp(std::ceil(maxX) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                   int32_t(std::clamp(std::ceil(maxY) + 1, -DEVICE_LIMIT, DEVICE_LIMIT))};
-    IntRect area = intersect(own, clipRect(cr));
+    IntRect area = intersect(contentRect(object, device), clipRect(cr));
     if (area.empty())
         return;
     if (onlyScalesAlpha(ct)) {
@@ -438,44 +442,11 @@ void Renderer::recordBitmaps(const DisplayObject& object) {
 }
 
 Renderer::IntRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {
-    Rectangle bounds = inkBounds(object);
-    if (bounds.isEmpty())
-        return {};
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (Point corner : {bounds.topLeft(), Point(bounds.right(), bounds.y), Point(bounds.x, bounds.bottom()),
-                         bounds.bottomRight()}) {
-        Point p = device.transformPoint(corner);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!(minX <= maxX && minY <= maxY))
-        return {};
-    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
+    return pixelsCovering(inkBounds(object), device);
 }
 
 Renderer::IntRect Renderer::deviceRect(const DisplayObject& object, const Matrix& device) {
-    Rectangle local = object.localBounds(true);
-    if (local.isEmpty())
-        return {};
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (Point corner : {local.topLeft(), Point(local.right(), local.y), Point(local.x, local.bottom()),
-                         local.bottomRight()}) {
-        Point p = device.transformPoint(corner);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!(minX <= maxX && minY <= maxY))
-        return {};
-    // One pixel more on each side for antialiasing that leaks past the bounds.
-    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
+    return pixelsCovering(object.localBounds(true), device);
 }
 
 Renderer::IntRect Renderer::clipRect(cairo_t* cr) {
