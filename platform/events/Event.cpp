@@ -40,9 +40,18 @@ std::string Event::formatProperty(std::string_view name) const {
     if (name == "eventPhase")
         return formatValue(double(m_eventPhase));
     if (name == "target" || name == "currentTarget") {
-        auto object = name == "target" ? target() : currentTarget();
-        return object ? "[object]" : "null";
+        return formatObject(name == "target" ? target() != nullptr : currentTarget() != nullptr);
     }
+    return {};
+}
+
+std::string Event::formatModifierKey(std::string_view name, bool ctrlKey, bool altKey, bool shiftKey) {
+    if (name == "ctrlKey")
+        return formatValue(ctrlKey);
+    if (name == "altKey")
+        return formatValue(altKey);
+    if (name == "shiftKey")
+        return formatValue(shiftKey);
     return {};
 }
 

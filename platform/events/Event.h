@@ -100,6 +100,11 @@ class Event : public std::enable_shared_from_this<Event> {
     static std::string formatValue(const std::string& text);
     static std::string formatValue(bool value);
     static std::string formatValue(double value);
+    // An object reference: "[object]", or "null" when there is none.
+    static std::string formatObject(bool present) { return present ? "[object]" : "null"; }
+    // The modifier key among "ctrlKey", "altKey" and "shiftKey" that `name`
+    // names, as true/false; nothing for any other name.
+    static std::string formatModifierKey(std::string_view name, bool ctrlKey, bool altKey, bool shiftKey);
 
   private:
     friend class EventDispatcher;

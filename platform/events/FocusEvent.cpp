@@ -20,7 +20,7 @@ std::string FocusEvent::toString() const {
 
 std::string FocusEvent::formatProperty(std::string_view name) const {
     if (name == "relatedObject")
-        return relatedObject() ? "[object]" : "null";
+        return formatObject(relatedObject() != nullptr);
     if (name == "shiftKey")
         return formatValue(m_shiftKey);
     if (name == "keyCode")

@@ -24,12 +24,8 @@ std::string KeyboardEvent::formatProperty(std::string_view name) const {
         return formatValue(double(m_keyCode));
     if (name == "keyLocation")
         return formatValue(double(m_keyLocation));
-    if (name == "ctrlKey")
-        return formatValue(m_ctrlKey);
-    if (name == "altKey")
-        return formatValue(m_altKey);
-    if (name == "shiftKey")
-        return formatValue(m_shiftKey);
+    if (std::string key = formatModifierKey(name, m_ctrlKey, m_altKey, m_shiftKey); !key.empty())
+        return key;
     return Event::formatProperty(name);
 }
 

@@ -71,13 +71,9 @@ std::string MouseEvent::formatProperty(std::string_view name) const {
     if (name == "stageY")
         return formatValue(stageY());
     if (name == "relatedObject")
-        return relatedObject() ? "[object]" : "null";
-    if (name == "ctrlKey")
-        return formatValue(m_ctrlKey);
-    if (name == "altKey")
-        return formatValue(m_altKey);
-    if (name == "shiftKey")
-        return formatValue(m_shiftKey);
+        return formatObject(relatedObject() != nullptr);
+    if (std::string key = formatModifierKey(name, m_ctrlKey, m_altKey, m_shiftKey); !key.empty())
+        return key;
     if (name == "buttonDown")
         return formatValue(m_buttonDown);
     return Event::formatProperty(name);
