@@ -20,44 +20,32 @@ namespace {
 // fused multiply-add, which would change the results. The target pragmas do not
 // define the __AVX2__-style macros in C++, hence KERNEL_VECTOR_BITS.
 namespace baseline {
-typedef double vd __attribute__((vector_size(32)));
-typedef int32_t vi __attribute__((vector_size(16)));
-typedef uint32_t vu __attribute__((vector_size(16)));
-typedef int64_t vdi __attribute__((vector_size(32)));
-typedef uint64_t vdu __attribute__((vector_size(32)));
-constexpr int32_t LANES = 4;
+#define KERNEL_LANES 4
 #define KERNEL_VECTOR_BITS 128
 #include "jpeg/ForwardDCTKernel.inl"
 #undef KERNEL_VECTOR_BITS
+#undef KERNEL_LANES
 } // namespace baseline
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-typedef double vd __attribute__((vector_size(32)));
-typedef int32_t vi __attribute__((vector_size(16)));
-typedef uint32_t vu __attribute__((vector_size(16)));
-typedef int64_t vdi __attribute__((vector_size(32)));
-typedef uint64_t vdu __attribute__((vector_size(32)));
-constexpr int32_t LANES = 4;
+#define KERNEL_LANES 4
 #define KERNEL_VECTOR_BITS 256
 #include "jpeg/ForwardDCTKernel.inl"
 #undef KERNEL_VECTOR_BITS
+#undef KERNEL_LANES
 } // namespace avx2
 #pragma GCC pop_options
 
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512vl,avx512dq")
 namespace avx512 {
-typedef double vd __attribute__((vector_size(64)));
-typedef int32_t vi __attribute__((vector_size(32)));
-typedef uint32_t vu __attribute__((vector_size(32)));
-typedef int64_t vdi __attribute__((vector_size(64)));
-typedef uint64_t vdu __attribute__((vector_size(64)));
-constexpr int32_t LANES = 8;
+#define KERNEL_LANES 8
 #define KERNEL_VECTOR_BITS 512
 #include "jpeg/ForwardDCTKernel.inl"
 #undef KERNEL_VECTOR_BITS
+#undef KERNEL_LANES
 } // namespace avx512
 #pragma GCC pop_options
 

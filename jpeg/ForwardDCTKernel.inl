@@ -1,9 +1,16 @@
 // The block transform, included once per instruction set by ForwardDCT.cpp (no
 // include guard on purpose) after it has defined KERNEL_VECTOR_BITS (the width of
-// the instructions it may use: 128, 256 or 512), LANES and the vector types vd
-// (LANES doubles), vi and vu (LANES int32 / uint32), vdi and vdu (LANES int64 /
-// uint64). Every lane holds one MCU; all lanes go through the same operations in
-// the same order as one block at a time would.
+// the instructions it may use: 128, 256 or 512) and KERNEL_LANES (4 or 8). Every
+// lane holds one MCU; all lanes go through the same operations in the same order
+// as one block at a time would.
+
+constexpr int32_t LANES = KERNEL_LANES;
+// LANES doubles, int32s, uint32s, int64s and uint64s.
+typedef double vd __attribute__((vector_size(LANES * sizeof(double))));
+typedef int32_t vi __attribute__((vector_size(LANES * sizeof(int32_t))));
+typedef uint32_t vu __attribute__((vector_size(LANES * sizeof(uint32_t))));
+typedef int64_t vdi __attribute__((vector_size(LANES * sizeof(int64_t))));
+typedef uint64_t vdu __attribute__((vector_size(LANES * sizeof(uint64_t))));
 
 // One pass of the Arai-Agui-Nakajima butterfly over the eight values d[0],
 // d[stride], ..., d[7 * stride], in place.
