@@ -164,7 +164,7 @@ struct Renderer::KeptImage {
     double filterScale = 1;
     // The children drawn onto the image, in order, with their versions then (masks).
     std::vector<std::pair<const DisplayObject*, uint64_t>> children;
-    std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>> bitmaps;
+    BitmapLog bitmaps;
     uint64_t lastUsed = 0;
 
     // The object may have died and another been made at its address.
@@ -172,14 +172,7 @@ struct Renderer::KeptImage {
         auto alive = owner.lock();
         return alive && alive.get() == &object;
     }
-    bool bitmapsUnchanged() const {
-        for (const auto& [bitmap, version] : bitmaps) {
-            auto b = bitmap.lock();
-            if (!b || b->version() != version)
-                return false;
-        }
-        return true;
-    }
+    bool bitmapsUnchanged() const { return Renderer::bitmapsUnchanged(bitmaps); }
 };
 
 } // namespace platform

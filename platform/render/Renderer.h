@@ -170,6 +170,11 @@ class Renderer {
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.
     void noteBitmaps(const BitmapLog& used);
+    // A kept image used again this frame: marks it used, notes its bitmaps and
+    // returns its image.
+    cairo_surface_t* reuse(KeptImage& kept);
+    // Whether every bitmap in the log is still alive at the version noted.
+    static bool bitmapsUnchanged(const BitmapLog& log);
 
     static IntRect deviceRect(const DisplayObject& object, const Matrix& device);
     static IntRect clipRect(cairo_t* cr);

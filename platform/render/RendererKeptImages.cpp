@@ -27,9 +27,7 @@ cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matr
     if (kept && kept->ownedBy(object) && kept->device == device && kept->area == area &&
         kept->version == object.contentVersion() && kept->filterScale == m_filterScale &&
         kept->bitmapsUnchanged()) {
-        kept->lastUsed = m_frame;
-        noteBitmaps(kept->bitmaps);
-        return kept->image.get();
+        return reuse(*kept);
     }
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(object);
@@ -69,10 +67,8 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
                      kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
     if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
-        kept->lastUsed = m_frame;
-        noteBitmaps(kept->bitmaps);
         imageArea = kept->area;
-        return kept->image.get();
+        return reuse(*kept);
     }
 
     // Children added on top of an unchanged mask are drawn onto the kept image.
@@ -99,10 +95,8 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
             for (size_t i = kept->children.size(); i < children.size(); ++i)
                 kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
             kept->version = mask.contentVersion();
-            kept->lastUsed = m_frame;
-            noteBitmaps(kept->bitmaps);
             imageArea = kept->area;
-            return kept->image.get();
+            return reuse(*kept);
         }
     }
 
@@ -183,9 +177,7 @@ cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayO
     KeptImage* kept = slot.get();
     if (kept && kept->ownedBy(clipper) && kept->device == device && kept->area == area &&
         kept->version == version && kept->bitmapsUnchanged()) {
-        kept->lastUsed = m_frame;
-        noteBitmaps(kept->bitmaps);
-        return kept->image.get();
+        return reuse(*kept);
     }
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(clipper);
@@ -217,7 +209,17 @@ bool Renderer::isUpToDate(cairo_t* cr, const DisplayObject& root, const RootOpti
         last.options.blendMode != options.blendMode || last.options.filterScale != options.filterScale ||
         !(last.targetArea == clipRect(cr)))
         return false;
-    for (const auto& [bitmap, version] : last.bitmaps) {
+    return bitmapsUnchanged(last.bitmaps);
+}
+
+cairo_surface_t* Renderer::reuse(KeptImage& kept) {
+    kept.lastUsed = m_frame;
+    noteBitmaps(kept.bitmaps);
+    return kept.image.get();
+}
+
+bool Renderer::bitmapsUnchanged(const BitmapLog& log) {
+    for (const auto& [bitmap, version] : log) {
         auto b = bitmap.lock();
         if (!b || b->version() != version)
             return false;
