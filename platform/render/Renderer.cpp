@@ -65,6 +65,7 @@ void Renderer::clearCache() {
     m_masks.clear();
     m_layers.clear();
     m_runs.clear();
+    m_pictures.clear();
 }
 
 void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions& options) {
@@ -89,6 +90,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     last->version = root.contentVersion();
     last->options = options;
     last->targetArea = m_targetArea;
+    m_target = cairo_get_group_target(cr);
     cairo_save(cr);
     // Content draws with the default operator, whatever the caller left set.
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -105,7 +107,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     // of the target left alone by renderChanges keep theirs for when they change.
     uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
     m_scaledBitmaps.prune(oldest);
-    for (auto* kept : {&m_masks, &m_layers, &m_runs}) {
+    for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
         for (auto it = kept->begin(); it != kept->end();) {
             if (it->second->lastUsed < oldest || it->second->owner.expired())
                 it = kept->erase(it);

@@ -149,6 +149,13 @@ class Renderer {
     // Draws a smoothed bitmap shown well below its size from a copy scaled down
     // once; false when the plain way suits it better.
     bool drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device, const ColorTransform& ct);
+    // The scaled copy of bitmap drawn at device (user space of `copyMatrix`), kept
+    // while the picture is shown the same way again, so that a picture fading in
+    // or out is only composited with its alpha each frame. Null the first time a
+    // placement is seen, or when no image can hold it; owned by the renderer.
+    cairo_surface_t* placedPicture(const Bitmap& bitmap, cairo_surface_t* copy,
+                                   const cairo_matrix_t& copyMatrix, const IntRect& origin,
+                                   IntRect& imageArea);
     void drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,
                       const Matrix& device, const ColorTransform& ct);
     void drawClippedRun(cairo_t* cr, const DisplayObjectContainer& container, size_t clipper, size_t end,
@@ -188,10 +195,14 @@ class Renderer {
     Matrix m_deviceFromStage;
     double m_filterScale = 1;
     IntRect m_targetArea;
+    // The surface the current render call draws into (not an offscreen image).
+    cairo_surface_t* m_target = nullptr;
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
     // What lies under each clipping item, before the clip applies.
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_runs;
+    // Scaled-down pictures drawn at their place, for pictures shown with alpha.
+    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_pictures;
     std::vector<BitmapLog*> m_bitmapLogs;
     // Kept images unused for this many frames are dropped.
     static constexpr uint64_t KEEP_FRAMES = 50;

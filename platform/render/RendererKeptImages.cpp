@@ -2,6 +2,7 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BitmapFilter.h"
+#include "platform/core/NumberConversions.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -163,11 +164,86 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     if (ct.alphaMultiplier >= 1) {
         cairo_fill(cr);
     } else {
+        cairo_matrix_t copyMatrix;
+        cairo_get_matrix(cr, &copyMatrix);
         cairo_clip(cr);
+        IntRect placedArea;
+        double offsetX = 0, offsetY = 0;
+        cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+        IntRect origin{toInt32(-offsetX), toInt32(-offsetY), 0, 0};
+        cairo_surface_t* placed = placedPicture(bitmap, copy, copyMatrix, origin, placedArea);
+        IntRect shown = clipRect(cr);
+        // Only straight onto the target, and where the kept image covers all that
+        // is shown there; offscreen layers draw the picture afresh.
+        if (placed && cairo_get_group_target(cr) == m_target && shown.x0 >= placedArea.x0 &&
+            shown.y0 >= placedArea.y0 && shown.x1 <= placedArea.x1 && shown.y1 <= placedArea.y1) {
+            // The kept image holds the very samples the scaled copy gives here, so
+            // compositing it under the same clip gives the same pixels without
+            // resampling the picture every frame.
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, placed, placedArea.x0, placedArea.y0);
+        }
         cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
     }
     cairo_restore(cr);
     return true;
+}
+
+cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, cairo_surface_t* copy,
+                                         const cairo_matrix_t& copyMatrix, const IntRect& origin,
+                                         IntRect& imageArea) {
+    Matrix place(copyMatrix.xx, copyMatrix.yx, copyMatrix.xy, copyMatrix.yy, copyMatrix.x0, copyMatrix.y0);
+    auto data = bitmap.bitmapData();
+    uint64_t version = mixHash(data->version(), std::bit_cast<uint64_t>(copy));
+    int32_t w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+        Point p = place.transformPoint({double(x), double(y)});
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    IntRect area = {int32_t(std::clamp(std::floor(minX) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
+                    int32_t(std::clamp(std::floor(minY) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
+                    int32_t(std::clamp(std::ceil(maxX) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
+                    int32_t(std::clamp(std::ceil(maxY) + 1, -DEVICE_LIMIT, DEVICE_LIMIT))};
+    area = intersect(area, m_targetArea);
+    // The image starts where the target does, so that cairo hands pixman the very
+    // same sampling transform for both (another origin can round it differently).
+    area.x0 = origin.x0;
+    area.y0 = origin.y0;
+    if (area.empty())
+        return nullptr;
+    auto& slot = m_pictures[&bitmap];
+    KeptImage* kept = slot.get();
+    if (kept && kept->ownedBy(bitmap) && kept->device == place && kept->area == area &&
+        kept->version == version) {
+        kept->lastUsed = m_frame;
+        if (!kept->image) {
+            // Seen here before: worth keeping now.
+            kept->image = newImage(area.width(), area.height());
+            if (!kept->image)
+                return nullptr;
+            ImageContext sub(kept->image.get(), area.x0, area.y0);
+            cairo_set_matrix(sub.cr, &copyMatrix);
+            cairo_set_source_surface(sub.cr, copy, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(sub.cr), CAIRO_FILTER_BILINEAR);
+            cairo_set_operator(sub.cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(sub.cr);
+        }
+        imageArea = kept->area;
+        return kept->image.get();
+    }
+    // A picture shown once at a place is drawn straight from its copy.
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(bitmap);
+    fresh->device = place;
+    fresh->area = area;
+    fresh->version = version;
+    fresh->lastUsed = m_frame;
+    slot = std::move(fresh);
+    return nullptr;
 }
 
 cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,

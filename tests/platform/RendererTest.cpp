@@ -591,3 +591,65 @@ TEST(Renderer, LargePictureShownSmallIsAveragedAndFollowsPixelEdits) {
     pixels->fillRect(pixels->rect(), 0xFFFF0000);
     EXPECT_EQ(frame()->getPixel32(8, 8), 0xFFFF0000u) << "the scaled copy follows the picture's pixels";
 }
+
+TEST(Renderer, FadingPictureKeptAtItsPlaceGivesTheSamePixelsAsDrawingItAfresh) {
+    // A picture shown small and fading: from its second frame at a place the
+    // renderer composites a kept image of it; every frame must match a fresh
+    // renderer drawing the picture straight from its scaled copy.
+    auto pixels = BitmapData::create(97, 83, true, 0);
+    for (int32_t y = 0; y < 83; ++y)
+        for (int32_t x = 0; x < 97; ++x)
+            pixels->setPixel32(x, y,
+                               0x80000000u * ((x + y) % 2) + uint32_t(x * 2) * 0x10000 + uint32_t(y * 3));
+    struct Placement {
+        double x, y, scaleX, scaleY, rotation;
+        bool inLayer;
+    };
+    for (const Placement& place :
+         {Placement{0, 0, 0.5, 0.5, 0, false}, Placement{3.3, 1.7, 0.31, 0.43, 0, false},
+          Placement{-5.5, 10.25, 0.6, 0.6, 17, false}, Placement{2.5, 2.5, 0.4, 0.45, 0, true}}) {
+        SCOPED_TRACE(place.x);
+        auto makeStage = [&] {
+            auto stage = Sprite::create();
+            auto holder = Sprite::create();
+            if (place.inLayer)
+                holder->setFilters({BlurFilter::create(2, 2, 1)});
+            auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, true);
+            picture->setX(place.x);
+            picture->setY(place.y);
+            picture->setScaleX(place.scaleX);
+            picture->setScaleY(place.scaleY);
+            picture->setRotation(place.rotation);
+            holder->addChild(picture);
+            stage->addChild(rect(0, 0, 60, 60, 0x3366CC));
+            stage->addChild(holder);
+            return std::pair{stage, picture};
+        };
+        auto frame = [](Renderer& renderer, const DisplayObject& stage) {
+            auto bmp = BitmapData::create(60, 60, true, 0);
+            cairo_t* cr = cairo_create(bmp->surface());
+            renderer.render(cr, stage, {});
+            cairo_destroy(cr);
+            bmp->markDirty();
+            return bmp;
+        };
+        auto [stage, picture] = makeStage();
+        Renderer kept;
+        for (double alpha : {0.1, 0.37, 0.5, 0.83, 0.99}) {
+            picture->setAlpha(alpha);
+            auto shown = frame(kept, *stage);
+            auto [freshStage, freshPicture] = makeStage();
+            freshPicture->setAlpha(alpha);
+            Renderer fresh;
+            EXPECT_TRUE(samePixels(*shown, *frame(fresh, *freshStage))) << "alpha " << alpha;
+        }
+        pixels->setPixel32(40, 40, 0xFF00FF00);
+        picture->setAlpha(0.5);
+        auto edited = frame(kept, *stage);
+        auto [freshStage, freshPicture] = makeStage();
+        freshPicture->setAlpha(0.5);
+        Renderer fresh;
+        EXPECT_TRUE(samePixels(*edited, *frame(fresh, *freshStage))) << "follows the picture's pixels";
+        pixels->setPixel32(40, 40, 0);
+    }
+}
