@@ -202,6 +202,7 @@ std::shared_ptr<platform::TimelineDefinition> Movie::readTimeline(const void* ti
         placement.to = std::min(timeline->frameCount, entry.value("to", placement.from));
         placement.instanceName = entry.value("instanceName", std::string());
         placement.clipDepth = entry.value("clipDepth", 0);
+        placement.cacheAsBitmap = entry.value("cacheAsBitmap", false);
         placement.initial.matrix = readMatrix(entry.value("matrix", json()));
         placement.initial.colorTransform = readColorTransform(entry.value("colorTransform", json()));
         placement.initial.ratio = entry.value("ratio", 0.0);

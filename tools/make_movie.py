@@ -49,7 +49,8 @@ def sym(**kw):
     return kw["id"]
 
 
-def placement(depth, symbol, frm, to, matrix=None, name=None, ct=None, ratio=None, clip=None, keys=None):
+def placement(depth, symbol, frm, to, matrix=None, name=None, ct=None, ratio=None, clip=None, keys=None,
+              cached=False):
     p = {"depth": depth, "symbol": symbol, "from": frm, "to": to}
     if name:
         p["instanceName"] = name
@@ -62,6 +63,9 @@ def placement(depth, symbol, frm, to, matrix=None, name=None, ct=None, ratio=Non
         p["clipDepth"] = clip
     if keys:
         p["keys"] = keys
+    if cached:
+        # Detailed art that stays put: drawn once into an image and then copied.
+        p["cacheAsBitmap"] = True
     return p
 
 
@@ -71,7 +75,7 @@ PAGE_BOUNDS = [0, 0, 310, 327.8]
 for page, (shape_id, clip_id) in {6: (1, 2), 5: (3, 4), 4: (5, 6), 3: (7, 8), 2: (9, 10), 1: (11, 12)}.items():
     sym(id=shape_id, type="shape", name=f"page {page} picture", svg=f"svg/page{page}.svg", bounds=PAGE_BOUNDS)
     sym(id=clip_id, type="sprite", className=f"simbolo{page}", name=f"page {page}",
-        timeline={"frameCount": 1, "placements": [placement(1, shape_id, 1, 1)]})
+        timeline={"frameCount": 1, "placements": [placement(1, shape_id, 1, 1, cached=True)]})
 
 sym(id=13, type="shape", name="red disc", svg="svg/disc.svg", bounds=[0, 0, 25, 25])
 sym(id=14, type="sprite", className="circulo", name="disc clip",
@@ -423,10 +427,10 @@ main += [
     # Title screen and reveal.
     P(1, WOOD_BMP, 301, 349, WOOD_MATRIX),
     P(2, 14, 301, 353, DISC_MATRIX, name="circulo0", clip=5),
-    P(14, TITLE_PLAIN, 301, 350),
+    P(14, TITLE_PLAIN, 301, 350, cached=True),
     P(15, REVEAL, 301, 349, ratio=0, clip=17,
       keys=[{"frame": 301 + k, "ratio": reveal_ratio(k)} for k in range(1, 49)]),
-    P(16, TITLE_COLOUR, 301, 350),
+    P(16, TITLE_COLOUR, 301, 350, cached=True),
     P(18, CREDITS, 301, 301, translate(136, 440.6)),
     P(19, JUGAR_BT, 301, 301, translate(203.6, 419.05), name="jugarbt"),
     P(13, WOOD_BMP, 349, 352, WOOD_MATRIX),
@@ -439,7 +443,7 @@ main += [
     P(51, SIDE_PANEL, 350, 353, translate(-320, 0)),
     # Menu.
     P(9, REINICIAR_BT, 351, 353, translate(277, 478), name="reiniciar"),
-    P(14, TITLE_COLOUR, 351, 351),
+    P(14, TITLE_COLOUR, 351, 351, cached=True),
     P(15, BROVELA_BT, 351, 351, translate(231, 403.95), name="btbrovela"),
     P(18, VAO_BT, 351, 351, translate(231, 453.9), name="btvao"),
     # Paint screen.

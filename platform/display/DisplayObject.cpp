@@ -275,6 +275,14 @@ void DisplayObject::setBlendMode(const std::string& value) {
     invalidateContent();
 }
 
+void DisplayObject::setCacheAsBitmap(bool value) {
+    if (value == m_cacheAsBitmap)
+        return;
+    m_cacheAsBitmap = value;
+    // Drawn through an image, the same art can round a little differently.
+    invalidateContent();
+}
+
 void DisplayObject::setClipDepth(int32_t value) {
     m_clipDepth = value;
     invalidateContent();

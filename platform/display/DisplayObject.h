@@ -92,6 +92,14 @@ class DisplayObject : public EventDispatcher {
     const std::string& blendMode() const { return m_blendMode; }
     void setBlendMode(const std::string& value);
 
+    // Whether the object and its subtree are drawn once into an image on the
+    // device pixel grid, kept and composited while nothing in them and nothing of
+    // their place on the target changes. Meant for detailed art that stays put:
+    // showing it again costs a copy instead of tracing every outline anew. Alpha
+    // and colour transforms act on the image as a whole.
+    bool cacheAsBitmap() const { return m_cacheAsBitmap; }
+    void setCacheAsBitmap(bool value);
+
     // The transform as one object (see Transform); a view of this object.
     Transform transform();
     // The local matrix: local to parent coordinates (scrollRect not included).
@@ -200,6 +208,7 @@ class DisplayObject : public EventDispatcher {
     ColorTransform m_colorTransform;
     double m_alpha = 1;
     bool m_visible = true;
+    bool m_cacheAsBitmap = false;
     std::string m_name;
     std::vector<std::shared_ptr<BitmapFilter>> m_filters;
     std::shared_ptr<DisplayObject> m_mask;

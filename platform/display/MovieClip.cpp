@@ -209,6 +209,7 @@ void MovieClip::placeInstance(size_t index) {
         return;
     instance->setDepth(placement.depth);
     instance->setClipDepth(placement.clipDepth);
+    instance->setCacheAsBitmap(placement.cacheAsBitmap);
     if (!placement.instanceName.empty())
         instance->setName(placement.instanceName);
     applyState(*instance, placement.stateAt(m_currentFrame), placement);

@@ -46,6 +46,8 @@ struct Placement {
     // The symbol's own offset within the placement (a text field whose box starts
     // away from its origin): the instance's matrix is inner, then the state's.
     Matrix inner;
+    // Whether the instance is drawn through a kept image (DisplayObject::cacheAsBitmap).
+    bool cacheAsBitmap = false;
     // Non-zero: the instance masks the placements at depths depth+1..clipDepth.
     int32_t clipDepth = 0;
     // The state at frame `from`.

@@ -140,7 +140,8 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     const auto& filters = object.filterList();
     const std::optional<Rectangle> scroll = useScrollRect ? object.scrollRect() : std::nullopt;
 
-    if (blend == BlendOperation::Normal && filters.empty() && !mask) {
+    const bool kept = !filters.empty() || object.cacheAsBitmap();
+    if (blend == BlendOperation::Normal && !kept && !mask) {
         cairo_save(cr);
         if (scroll) {
             setCairoMatrix(cr, device);
@@ -188,14 +189,17 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         recordStep(cr, DrawStep::Kind::Composed, object, version, stamp, device, ct, blend, area);
         return;
     }
-    if (area.empty() || intersect(area, clipRect(cr)).empty())
+    IntRect shown = intersect(area, clipRect(cr));
+    if (shown.empty())
         return;
     bool alphaOnly = onlyScalesAlpha(ct);
     SurfacePtr owned;
     cairo_surface_t* image = nullptr;
-    if (!filters.empty()) {
-        // Filtering is the costly part: keep the filtered image of an unchanged object.
-        image = filteredImage(object, device, area, scroll);
+    if (kept) {
+        // Filtering, or tracing detailed art, is the costly part: keep the image
+        // of an unchanged object.
+        image = filters.empty() ? cachedImage(object, device, area, shown, scroll, area)
+                                : filteredImage(object, device, area, scroll);
         if (image && (mask || !alphaOnly)) {
             owned = copyImage(image);
             image = owned.get();
@@ -361,9 +365,14 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
                    BlendOperation::Normal, area);
         return;
     }
-    // The image does not depend on the current clip, so a kept one serves any.
     area = intersect(area, m_targetArea);
-    if (area.empty() || intersect(area, clipRect(cr)).empty())
+    const DisplayObject& mask = *children[clipper];
+    Matrix maskDevice = mask.localToParentMatrix();
+    maskDevice.concat(device);
+    // Only what the mask lets through is needed now: a reveal that starts small
+    // draws what lies under it once it has grown.
+    IntRect shown = intersect(intersect(area, clipRect(cr)), deviceRect(mask, maskDevice));
+    if (shown.empty())
         return;
     // What lies under the clip is kept while it stays the same (the steam
     // screen's clear view, the title art under the growing reveal); only the
@@ -377,15 +386,12 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
                      ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset})
         version = mixHash(version, std::bit_cast<uint64_t>(v));
     cairo_surface_t* content =
-        runImage(*children[clipper], container, clipper + 1, end, device, ct, area, version);
+        runImage(*children[clipper], container, clipper + 1, end, device, ct, area, shown, version, area);
     if (!content)
         return;
     SurfacePtr image = copyImage(content);
     if (!image)
         return;
-    const DisplayObject& mask = *children[clipper];
-    Matrix maskDevice = mask.localToParentMatrix();
-    maskDevice.concat(device);
     applyMask(image.get(), area, mask, maskDevice);
     composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
 }

@@ -27,7 +27,8 @@ class DisplayObjectContainer;
 // Every object is drawn with its transform, its colour transform and alpha
 // (which pass down to the children and act on each of them), its scroll
 // rectangle and its children in order. An object with a blend mode other than
-// "normal", with filters or with a mask is first drawn on its own into an
+// "normal", with filters, with a mask or cached as a bitmap is first drawn on
+// its own into an
 // offscreen image, which is then filtered, masked, coloured and blended onto
 // what lies below. A child with a clip depth is not drawn but masks the
 // following siblings placed at depths up to it; objects serving as masks are not
@@ -36,7 +37,8 @@ class DisplayObjectContainer;
 // Work that does not change is not redone. Kept between frames, each while
 // what it was drawn from stays the same: mask images (a mask that only gained
 // children on top has just those drawn onto its image), filtered images, what
-// lies under a clipping item, and copies of large pictures scaled down once.
+// lies under a clipping item, the images of objects cached as bitmaps, and
+// copies of large pictures scaled down once (and drawn at their place).
 // Each stands for a step the renderer always takes the same way, kept or not,
 // so a kept one gives the very pixels a fresh one would. "The same" is told by
 // DisplayObject::contentVersion and BitmapData::version: a display object whose
@@ -149,10 +151,9 @@ class Renderer {
     // Draws a smoothed bitmap shown well below its size from a copy scaled down
     // once; false when the plain way suits it better.
     bool drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device, const ColorTransform& ct);
-    // The scaled copy of bitmap drawn at device (user space of `copyMatrix`), kept
-    // while the picture is shown the same way again, so that a picture fading in
-    // or out is only composited with its alpha each frame. Null the first time a
-    // placement is seen, or when no image can hold it; owned by the renderer.
+    // The scaled copy of bitmap drawn at device (user space of `copyMatrix`) into
+    // an image starting at origin, kept while the picture is shown the same way.
+    // Null when no image can hold it; owned by the renderer.
     cairo_surface_t* placedPicture(const Bitmap& bitmap, cairo_surface_t* copy,
                                    const cairo_matrix_t& copyMatrix, const IntRect& origin,
                                    IntRect& imageArea);
@@ -168,11 +169,21 @@ class Renderer {
     // place and the bitmaps it shows stay the same. Owned by the renderer.
     cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
                                    const std::optional<Rectangle>& scroll);
-    // The items begin..end of container drawn into an image of area, kept while
-    // version (their identities, versions and colour), place and bitmaps stay.
+    // The image of an object cached as a bitmap, kept while the object, its place
+    // and the bitmaps it shows stay the same. `full` is all the object covers on
+    // the target, `needed` the part of it shown now; the image may cover less
+    // than full (it is drawn again, whole, once more is needed), but it always
+    // starts at full's top left so that its pixels never depend on how much of
+    // it was drawn. Sets imageArea to where the image lies; owned by the renderer.
+    cairo_surface_t* cachedImage(const DisplayObject& object, const Matrix& device, const IntRect& full,
+                                 const IntRect& needed, const std::optional<Rectangle>& scroll,
+                                 IntRect& imageArea);
+    // The items begin..end of container drawn into an image, kept while version
+    // (their identities, versions and colour), place and bitmaps stay; `full`,
+    // `needed` and imageArea as for cachedImage.
     cairo_surface_t* runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
                               size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
-                              const IntRect& area, uint64_t version);
+                              const IntRect& full, const IntRect& needed, uint64_t version, IntRect& imageArea);
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.
@@ -201,7 +212,7 @@ class Renderer {
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
     // What lies under each clipping item, before the clip applies.
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_runs;
-    // Scaled-down pictures drawn at their place, for pictures shown with alpha.
+    // Scaled-down pictures drawn at their place.
     std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_pictures;
     std::vector<BitmapLog*> m_bitmapLogs;
     // Kept images unused for this many frames are dropped.

@@ -161,30 +161,28 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     cairo_set_source_surface(cr, copy, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));
-    if (ct.alphaMultiplier >= 1) {
-        cairo_fill(cr);
-    } else {
-        cairo_matrix_t copyMatrix;
-        cairo_get_matrix(cr, &copyMatrix);
-        cairo_clip(cr);
-        IntRect placedArea;
+    cairo_matrix_t copyMatrix;
+    cairo_get_matrix(cr, &copyMatrix);
+    cairo_clip(cr);
+    if (cairo_get_group_target(cr) == m_target) {
+        // Straight onto the target the picture is always composited from an
+        // image of it drawn at its place, kept while it stays there: a picture
+        // standing or fading is then not resampled every frame, and every frame
+        // gives the same pixels whether the image is new or kept. Offscreen
+        // layers draw the picture afresh.
         double offsetX = 0, offsetY = 0;
-        cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+        cairo_surface_get_device_offset(m_target, &offsetX, &offsetY);
         IntRect origin{toInt32(-offsetX), toInt32(-offsetY), 0, 0};
+        IntRect placedArea;
         cairo_surface_t* placed = placedPicture(bitmap, copy, copyMatrix, origin, placedArea);
         IntRect shown = clipRect(cr);
-        // Only straight onto the target, and where the kept image covers all that
-        // is shown there; offscreen layers draw the picture afresh.
-        if (placed && cairo_get_group_target(cr) == m_target && shown.x0 >= placedArea.x0 &&
-            shown.y0 >= placedArea.y0 && shown.x1 <= placedArea.x1 && shown.y1 <= placedArea.y1) {
-            // The kept image holds the very samples the scaled copy gives here, so
-            // compositing it under the same clip gives the same pixels without
-            // resampling the picture every frame.
+        if (placed && shown.x0 >= placedArea.x0 && shown.y0 >= placedArea.y0 && shown.x1 <= placedArea.x1 &&
+            shown.y1 <= placedArea.y1) {
             cairo_identity_matrix(cr);
             cairo_set_source_surface(cr, placed, placedArea.x0, placedArea.y0);
         }
-        cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
     }
+    cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
     cairo_restore(cr);
     return true;
 }
@@ -220,44 +218,26 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, cairo_surface_t* 
     if (kept && kept->ownedBy(bitmap) && kept->device == place && kept->area == area &&
         kept->version == version) {
         kept->lastUsed = m_frame;
-        if (!kept->image) {
-            // Seen here before: worth keeping now.
-            kept->image = newImage(area.width(), area.height());
-            if (!kept->image)
-                return nullptr;
-            ImageContext sub(kept->image.get(), area.x0, area.y0);
-            cairo_set_matrix(sub.cr, &copyMatrix);
-            cairo_set_source_surface(sub.cr, copy, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(sub.cr), CAIRO_FILTER_BILINEAR);
-            cairo_set_operator(sub.cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(sub.cr);
-        }
         imageArea = kept->area;
         return kept->image.get();
     }
-    // A picture shown once at a place is drawn straight from its copy.
+    // Another Bitmap showing the same picture at the same place (a screen that
+    // places the picture anew where it already stood) takes over its image.
+    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
+        KeptImage* other = it->second.get();
+        if (it->first == &bitmap || !other || !(other->device == place) || !(other->area == area) ||
+            other->version != version)
+            continue;
+        slot = std::move(it->second);
+        m_pictures.erase(it);
+        slot->owner = weakOf(bitmap);
+        slot->lastUsed = m_frame;
+        imageArea = slot->area;
+        return slot->image.get();
+    }
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(bitmap);
     fresh->device = place;
-    fresh->area = area;
-    fresh->version = version;
-    fresh->lastUsed = m_frame;
-    slot = std::move(fresh);
-    return nullptr;
-}
-
-cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
-                                    size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
-                                    const IntRect& area, uint64_t version) {
-    auto& slot = m_runs[&clipper];
-    KeptImage* kept = slot.get();
-    if (kept && kept->ownedBy(clipper) && kept->device == device && kept->area == area &&
-        kept->version == version && kept->bitmapsUnchanged()) {
-        return reuse(*kept);
-    }
-    auto fresh = std::make_unique<KeptImage>();
-    fresh->owner = weakOf(clipper);
-    fresh->device = device;
     fresh->area = area;
     fresh->version = version;
     fresh->lastUsed = m_frame;
@@ -268,11 +248,96 @@ cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayO
     }
     {
         ImageContext sub(fresh->image.get(), area.x0, area.y0);
+        cairo_set_matrix(sub.cr, &copyMatrix);
+        cairo_set_source_surface(sub.cr, copy, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(sub.cr), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(sub.cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(sub.cr);
+    }
+    slot = std::move(fresh);
+    imageArea = slot->area;
+    return slot->image.get();
+}
+
+namespace {
+
+// Whether a kept image starting at full's top left covers needed.
+bool covers(const PixelBox& kept, const PixelBox& full, const PixelBox& needed) {
+    return kept.x0 == full.x0 && kept.y0 == full.y0 && kept.x1 >= needed.x1 && kept.y1 >= needed.y1;
+}
+
+// The part of full an image is drawn for: up to what is needed now, or all of it
+// once a kept image has proved too small (what is shown is growing).
+PixelBox imageExtent(const PixelBox& full, const PixelBox& needed, bool growing) {
+    if (growing)
+        return full;
+    return {full.x0, full.y0, std::min(full.x1, needed.x1), std::min(full.y1, needed.y1)};
+}
+
+} // namespace
+
+cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix& device, const IntRect& full,
+                                       const IntRect& needed, const std::optional<Rectangle>& scroll,
+                                       IntRect& imageArea) {
+    auto& slot = m_layers[&object];
+    KeptImage* kept = slot.get();
+    bool same = kept && kept->ownedBy(object) && kept->device == device &&
+                kept->version == object.contentVersion() && kept->bitmapsUnchanged();
+    if (same && kept->image && covers(kept->area, full, needed)) {
+        imageArea = kept->area;
+        return reuse(*kept);
+    }
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(object);
+    fresh->device = device;
+    fresh->area = imageExtent(full, needed, same && kept->area.x0 == full.x0 && kept->area.y0 == full.y0);
+    fresh->version = object.contentVersion();
+    fresh->lastUsed = m_frame;
+    {
+        BitmapLogScope log(*this, fresh->bitmaps);
+        fresh->image.reset(drawToImage(object, device, fresh->area, scroll));
+    }
+    if (!fresh->image) {
+        slot.reset();
+        return nullptr;
+    }
+    ++m_layerRepaints;
+    slot = std::move(fresh);
+    imageArea = slot->area;
+    return slot->image.get();
+}
+
+cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
+                                    size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
+                                    const IntRect& full, const IntRect& needed, uint64_t version,
+                                    IntRect& imageArea) {
+    auto& slot = m_runs[&clipper];
+    KeptImage* kept = slot.get();
+    bool same = kept && kept->ownedBy(clipper) && kept->device == device && kept->version == version &&
+                kept->bitmapsUnchanged();
+    if (same && covers(kept->area, full, needed)) {
+        imageArea = kept->area;
+        return reuse(*kept);
+    }
+    auto fresh = std::make_unique<KeptImage>();
+    fresh->owner = weakOf(clipper);
+    fresh->device = device;
+    fresh->area = imageExtent(full, needed, same && kept->area.x0 == full.x0 && kept->area.y0 == full.y0);
+    fresh->version = version;
+    fresh->lastUsed = m_frame;
+    fresh->image = newImage(fresh->area.width(), fresh->area.height());
+    if (!fresh->image) {
+        slot.reset();
+        return nullptr;
+    }
+    {
+        ImageContext sub(fresh->image.get(), fresh->area.x0, fresh->area.y0);
         BitmapLogScope log(*this, fresh->bitmaps);
         drawChildren(sub.cr, container, begin, end, device, ct);
     }
     ++m_runRepaints;
     slot = std::move(fresh);
+    imageArea = slot->area;
     return slot->image.get();
 }
 

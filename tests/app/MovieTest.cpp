@@ -48,7 +48,7 @@ const char* kMovie = R"({
     {"depth": 2, "symbol": 1, "from": 1, "to": 3, "matrix": [1, 0, 0, 1, 0, 0],
      "keys": [{"frame": 3, "matrix": [1, 0, 0, 1, 20, 0]}, {"frame": 3, "colorTransform": [1, 1, 1, 0.5, 0, 0, 0, 0]}]},
     {"depth": 3, "symbol": 5, "from": 1, "to": 3, "keys": [{"frame": 3, "ratio": 65535}]},
-    {"depth": 4, "symbol": 2, "from": 1, "to": 1},
+    {"depth": 4, "symbol": 2, "from": 1, "to": 1, "cacheAsBitmap": true},
     {"depth": 5, "symbol": 3, "from": 1, "to": 1},
     {"depth": 6, "symbol": 999, "from": 1, "to": 1}
   ], "sounds": [{"frame": 2, "sound": 8}]}
@@ -92,6 +92,8 @@ TEST(MovieTest, ReadsTheStageLabelsAndPlacements) {
     PlacementState last = tweened.stateAt(3);
     EXPECT_EQ(last.matrix.tx, 20);
     EXPECT_EQ(last.colorTransform.alphaMultiplier, 0.5);
+    EXPECT_TRUE(root->placements[3].cacheAsBitmap);
+    EXPECT_FALSE(root->placements[2].cacheAsBitmap);
 }
 
 TEST(MovieTest, MakesEveryKindOfSymbolAndSurvivesMissingFiles) {

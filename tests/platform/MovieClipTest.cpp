@@ -237,12 +237,16 @@ TEST(MovieClipTest, AFailingScriptDoesNotStopTheOtherClips) {
     EXPECT_EQ(failing->currentFrame(), 2);
 }
 
-TEST(MovieClipTest, ClipDepthsAndNamesReachTheInstances) {
+TEST(MovieClipTest, ClipDepthsNamesAndCachingReachTheInstances) {
     Placement mask = shapeAt(2, 1, 1, "circulo0");
     mask.clipDepth = 5;
-    auto clip = MovieClip::create(timelineOf(1, {mask}));
-    ASSERT_EQ(clip->numChildren(), 1);
+    Placement art = shapeAt(3, 1, 1);
+    art.cacheAsBitmap = true;
+    auto clip = MovieClip::create(timelineOf(1, {mask, art}));
+    ASSERT_EQ(clip->numChildren(), 2);
     EXPECT_EQ(clip->getChildAt(0)->clipDepth(), 5);
     EXPECT_EQ(clip->getChildAt(0)->depth(), 2);
     EXPECT_EQ(clip->getChildAt(0)->name(), "circulo0");
+    EXPECT_FALSE(clip->getChildAt(0)->cacheAsBitmap());
+    EXPECT_TRUE(clip->getChildAt(1)->cacheAsBitmap());
 }

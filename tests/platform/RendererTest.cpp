@@ -300,14 +300,15 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     EXPECT_TRUE(samePixels(*moved, *frame(fresh)));
     EXPECT_EQ(kept.maskRepaints(), repaints + 1);
 
-    // What lies under the mask is drawn once while it stays the same.
-    EXPECT_EQ(kept.runRepaints(), 1u);
+    // What lies under the mask is drawn as far as the first disc reaches, then
+    // whole once the mask grows past that, and not again while it stays the same.
+    EXPECT_EQ(kept.runRepaints(), 2u);
     view->graphics().beginFill(0x00FF00);
     view->graphics().drawRect(0, 0, 40, 40);
     auto recoloured = frame(kept);
     Renderer another;
     EXPECT_TRUE(samePixels(*recoloured, *frame(another)));
-    EXPECT_EQ(kept.runRepaints(), 2u);
+    EXPECT_EQ(kept.runRepaints(), 3u);
 
     // Emptying the mask hides the view again.
     while (wiper->numChildren() > 0)
@@ -652,4 +653,89 @@ TEST(Renderer, FadingPictureKeptAtItsPlaceGivesTheSamePixelsAsDrawingItAfresh) {
         EXPECT_TRUE(samePixels(*edited, *frame(fresh, *freshStage))) << "follows the picture's pixels";
         pixels->setPixel32(40, 40, 0);
     }
+}
+
+TEST(Renderer, CachedAsBitmapIsDrawnOnceAndFadesAsAWhole) {
+    auto stage = Sprite::create();
+    stage->addChild(rect(0, 0, 20, 20, 0x0000FF));
+    auto art = Sprite::create();
+    auto under = rect(2, 2, 10, 10, 0xFF0000);
+    art->addChild(under);
+    art->addChild(rect(6, 6, 10, 10, 0x00FF00));
+    art->setCacheAsBitmap(true);
+    stage->addChild(art);
+    Renderer kept;
+    auto frame = [&](Renderer& renderer) {
+        auto bmp = BitmapData::create(20, 20, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    auto check = [&](const char* step, uint64_t repaints) {
+        Renderer fresh;
+        auto shown = frame(kept);
+        EXPECT_TRUE(samePixels(*shown, *frame(fresh))) << step;
+        EXPECT_EQ(kept.layerRepaints(), repaints) << step;
+        return shown;
+    };
+    check("first frame", 1);
+    check("unchanged", 1);
+    under->setX(1);
+    check("a child moved", 2);
+    art->setX(0.5);
+    check("moved by part of a pixel", 3);
+    art->setX(0);
+    art->setAlpha(0.5);
+    auto faded = check("faded", 4);
+    check("unchanged", 4);
+    // The image fades as one: where the green square covers the red one only
+    // green shows, half over the blue below.
+    uint32_t overlap = faded->getPixel32(8, 8);
+    EXPECT_NEAR(double((overlap >> 16) & 0xFF), 0, 1);
+    EXPECT_NEAR(double((overlap >> 8) & 0xFF), 127.5, 2);
+    EXPECT_NEAR(double(overlap & 0xFF), 127.5, 2);
+    art->setCacheAsBitmap(false);
+    check("drawn straight again", 4);
+}
+
+TEST(Renderer, CachedArtUnderAGrowingRevealIsDrawnWhenShownAndMatchesAFullRepaint) {
+    // A reveal: a clipping item in the corner grows over cached art. The art is
+    // drawn as far as the clip first reaches, then whole once it grows past
+    // that; every frame shows what a fresh renderer shows.
+    auto stage = Sprite::create();
+    auto reveal = rect(0, 0, 4, 4, 0x000000);
+    reveal->setDepth(1);
+    reveal->setClipDepth(3);
+    auto art = Shape::create();
+    art->graphics().lineStyle(3, 0xCC3366);
+    art->graphics().moveTo(2, 3);
+    art->graphics().curveTo(30, 0, 37, 37);
+    art->graphics().beginFill(0x33CC66);
+    art->graphics().drawCircle(20, 20, 9);
+    art->setDepth(2);
+    art->setCacheAsBitmap(true);
+    stage->addChild(reveal);
+    stage->addChild(art);
+    auto target = BitmapData::create(40, 40, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer kept;
+    for (double scale : {1.0, 1.5, 4.0, 10.0, 10.0}) {
+        SCOPED_TRACE(scale);
+        reveal->setScaleX(scale);
+        reveal->setScaleY(scale);
+        kept.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        auto expected = BitmapData::create(40, 40, true, 0xFFFFFFFF);
+        cairo_t* fcr = cairo_create(expected->surface());
+        Renderer fresh;
+        fresh.render(fcr, *stage, {});
+        cairo_destroy(fcr);
+        expected->markDirty();
+        EXPECT_TRUE(samePixels(*target, *expected));
+    }
+    EXPECT_EQ(kept.layerRepaints(), 2u) << "the part first shown, then the whole art once";
+    EXPECT_EQ(kept.runRepaints(), 2u);
+    cairo_destroy(cr);
 }
