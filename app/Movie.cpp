@@ -275,6 +275,7 @@ const std::shared_ptr<Movie>& Movie::embedded() {
         if (!loaded->error().empty())
             std::fprintf(stderr, "brovela: %s\n", loaded->error().c_str());
         loaded->registerFonts();
+        loaded->preparePictures();
         bindApplicationClasses(*loaded);
         return loaded;
     }();
@@ -376,7 +377,7 @@ std::shared_ptr<DisplayObject> Movie::makeMorphShape(const Symbol& symbol) const
     return shape;
 }
 
-std::shared_ptr<DisplayObject> Movie::makeBitmap(const Symbol& symbol) const {
+const std::shared_ptr<platform::BitmapData>& Movie::picture(const Symbol& symbol) const {
     if (!symbol.loaded) {
         symbol.loaded = true;
         std::string path = symbol.description.value("file", std::string());
@@ -386,8 +387,23 @@ std::shared_ptr<DisplayObject> Movie::makeBitmap(const Symbol& symbol) const {
         if (!symbol.bitmap)
             std::fprintf(stderr, "brovela: missing or unreadable picture %s\n", path.c_str());
     }
-    return platform::Bitmap::create(symbol.bitmap, platform::PixelSnapping::AUTO,
+    return symbol.bitmap;
+}
+
+std::shared_ptr<DisplayObject> Movie::makeBitmap(const Symbol& symbol) const {
+    return platform::Bitmap::create(picture(symbol), platform::PixelSnapping::AUTO,
                                     symbol.description.value("smoothing", true));
+}
+
+void Movie::preparePictures() const {
+    for (const auto& [id, symbol] : m_symbols) {
+        if (symbol->type != "bitmap")
+            continue;
+        // The movie shows its large pictures much smaller than they are; their
+        // halved copies are made here rather than on the frame each first shows.
+        if (const auto& bitmap = picture(*symbol))
+            bitmap->prepareReductions();
+    }
 }
 
 std::shared_ptr<DisplayObject> Movie::makeButton(const Symbol& symbol) const {

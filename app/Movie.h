@@ -66,6 +66,10 @@ class Movie : public std::enable_shared_from_this<Movie> {
     // or unreadable are passed over (text then falls back to another face).
     void registerFonts() const;
 
+    // Decodes every picture now, with the smaller copies it is drawn from, so
+    // that no frame pays for them when a picture first appears.
+    void preparePictures() const;
+
     ~Movie();
 
     // Used by fromJson; call that instead.
@@ -79,6 +83,8 @@ class Movie : public std::enable_shared_from_this<Movie> {
     const Symbol* findSymbol(int32_t id) const;
     std::shared_ptr<platform::DisplayObject> makeShape(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeMorphShape(const Symbol& symbol) const;
+    // The decoded picture of a bitmap symbol, decoded on first use; null when unreadable.
+    const std::shared_ptr<platform::BitmapData>& picture(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeBitmap(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeButton(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeText(const Symbol& symbol) const;

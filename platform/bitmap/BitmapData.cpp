@@ -87,6 +87,7 @@ void BitmapData::dispose() {
     if (m_surface)
         cairo_surface_destroy(m_surface);
     m_surface = nullptr;
+    m_reductions.levels.clear();
     ++m_version;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -119,11 +120,29 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     // markDirty), so a renderer can tell whether an image it keeps is stale.
     uint64_t version() const { return m_version; }
 
+    // Smaller copies of the pixels, for drawing the bitmap well below its size:
+    // level 1 is half the width and height (each pixel the mean of two by two,
+    // an odd last row or column left out), level 2 half of that, and so on;
+    // level 0 is the surface itself. Made on first use and kept while the pixels
+    // stay the same. Null for a disposed bitmap and for a level at which a side
+    // would drop below one pixel.
+    cairo_surface_t* reduction(int32_t level) const;
+    // Makes every level now, for pictures loaded ahead of their first showing.
+    void prepareReductions() const;
+
     // Conversions between straight 0xAARRGGBB and cairo's premultiplied pixels.
     static uint32_t premultiply(uint32_t argb);
     static uint32_t unpremultiply(uint32_t premultiplied);
 
   private:
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    // The halved copies as of version; levels[i] is level i + 1.
+    struct Reductions {
+        uint64_t version = 0;
+        std::vector<std::unique_ptr<cairo_surface_t, SurfaceRelease>> levels;
+    };
     void finishDrawing();
 
     int32_t m_width = 0;
@@ -131,6 +150,8 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     bool m_transparent = true;
     cairo_surface_t* m_surface = nullptr;
     uint64_t m_version = 0;
+    // A cache of smaller copies; it changes nothing the bitmap shows.
+    mutable Reductions m_reductions;
 };
 
 } // namespace platform

@@ -20,10 +20,18 @@ cairo_surface_t* ScaledBitmapCache::scaledCopy(const std::shared_ptr<BitmapData>
         return nullptr;
     }
     bitmap->flush();
+    // Filter down from the smallest halved copy still at least the size wanted,
+    // not from the whole picture.
+    int32_t level = 0;
+    while ((bitmap->width() >> (level + 1)) >= width && (bitmap->height() >> (level + 1)) >= height &&
+           bitmap->reduction(level + 1))
+        ++level;
+    cairo_surface_t* source = bitmap->reduction(level);
     cairo_t* cr = cairo_create(copy.image.get());
-    cairo_scale(cr, double(width) / bitmap->width(), double(height) / bitmap->height());
-    cairo_set_source_surface(cr, bitmap->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_scale(cr, double(width) / cairo_image_surface_get_width(source),
+                double(height) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(copy.image.get());

@@ -10,7 +10,8 @@ namespace platform {
 
 class BitmapData;
 
-// Copies of bitmaps scaled down once with cairo's best filter, for bitmaps
+// Copies of bitmaps scaled down once with cairo's good filter (from the
+// bitmap's nearest halved copy, see BitmapData::reduction), for bitmaps
 // shown much smaller than their pixels (the movie's large pictures). Drawing
 // such a copy nearly 1:1 each frame costs a plain blit, where filtering the
 // full-size picture down would convolve all of it every frame.

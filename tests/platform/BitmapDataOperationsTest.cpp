@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <variant>
 
 using namespace platform;
@@ -159,4 +160,38 @@ TEST(BitmapDataColorTransform, TintsTheRectangleOnlyAndKeepsOpaqueBitmapsOpaque)
     auto opaque = filled(1, 1, 0xFFFF0000, false);
     opaque->colorTransform(opaque->rect(), tint);
     EXPECT_EQ(opaque->getPixel32(0, 0), 0xFF0000FFu);
+}
+
+TEST(BitmapDataReductions, HalveByAveragingAndFollowThePixels) {
+    // 5 x 3: the odd last column and row are left out of level 1 (2 x 1).
+    auto bmp = filled(5, 3, 0xFF000000, false);
+    bmp->setPixel32(0, 0, 0xFFFFFFFF);
+    bmp->setPixel32(1, 1, 0xFF0000FF);
+    bmp->setPixel32(2, 0, 0xFF646464);
+    EXPECT_EQ(bmp->reduction(0), bmp->surface());
+    cairo_surface_t* half = bmp->reduction(1);
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(cairo_image_surface_get_width(half), 2);
+    ASSERT_EQ(cairo_image_surface_get_height(half), 1);
+    auto pixel = [](cairo_surface_t* image, int32_t x) {
+        cairo_surface_flush(image);
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image))[x];
+    };
+    // (255 + 0 + 0 + 0) / 4 rounds to 64; blue (255 + 0 + 255 + 0) / 4 to 128.
+    EXPECT_EQ(pixel(half, 0), 0xFF404080u);
+    EXPECT_EQ(pixel(half, 1), 0xFF191919u);
+    EXPECT_EQ(bmp->reduction(2), nullptr) << "a side would drop below one pixel";
+    EXPECT_EQ(bmp->reduction(-1), nullptr);
+
+    bmp->fillRect(bmp->rect(), 0xFFFF0000);
+    EXPECT_EQ(pixel(bmp->reduction(1), 1), 0xFFFF0000u) << "the copies follow the pixels";
+
+    // Half-transparent pixels average premultiplied, as they are drawn.
+    auto seeThrough = filled(2, 2, 0);
+    seeThrough->setPixel32(0, 0, 0xFFFF0000);
+    seeThrough->prepareReductions();
+    EXPECT_EQ(pixel(seeThrough->reduction(1), 0), 0x40400000u);
+
+    bmp->dispose();
+    EXPECT_EQ(bmp->reduction(1), nullptr);
 }
