@@ -142,10 +142,14 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     constexpr double SCALED_COPY_BELOW = 0.75;
     if (!(sx < SCALED_COPY_BELOW || sy < SCALED_COPY_BELOW))
         return false;
-    int32_t width = int32_t(std::ceil(std::min(1.0, sx) * data->width()));
-    int32_t height = int32_t(std::ceil(std::min(1.0, sy) * data->height()));
-    cairo_surface_t* copy =
-        m_scaledBitmaps.scaledCopy(data, std::max(1, width), std::max(1, height), m_frame);
+    int32_t width = std::max(1, int32_t(std::ceil(std::min(1.0, sx) * data->width())));
+    int32_t height = std::max(1, int32_t(std::ceil(std::min(1.0, sy) * data->height())));
+    // A picture turned a quarter (the planks lie across the stage) is drawn from
+    // a copy turned the same way, so that what remains is an upright scaling.
+    int32_t quarterTurns = 0;
+    if (std::abs(device.a) + std::abs(device.d) < 1e-9 * (std::abs(device.b) + std::abs(device.c)))
+        quarterTurns = device.b > 0 && device.c < 0 ? 1 : device.b < 0 && device.c > 0 ? 3 : 0;
+    cairo_surface_t* copy = m_scaledBitmaps.scaledCopy(data, width, height, m_frame, quarterTurns);
     if (!copy)
         return false;
     cairo_save(cr);
@@ -156,8 +160,16 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     }
     setCairoMatrix(cr, m);
     // The copy covers the same local rectangle as the picture, at its own pixel size.
-    cairo_scale(cr, double(data->width()) / cairo_image_surface_get_width(copy),
-                double(data->height()) / cairo_image_surface_get_height(copy));
+    cairo_scale(cr, double(data->width()) / width, double(data->height()) / height);
+    if (quarterTurns == 1) {
+        // Turned pixel (u, v) stands where the upright copy's (v, height - u) does.
+        cairo_matrix_t turn{0, -1, 1, 0, 0, double(height)};
+        cairo_transform(cr, &turn);
+    } else if (quarterTurns == 3) {
+        // And here where (width - v, u) does.
+        cairo_matrix_t turn{0, 1, -1, 0, double(width), 0};
+        cairo_transform(cr, &turn);
+    }
     cairo_set_source_surface(cr, copy, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));

@@ -4,19 +4,68 @@
 
 namespace platform {
 
+namespace {
+
+// source turned a quarter clockwise (quarterTurns 1) or anticlockwise (3), pixel
+// for pixel; null when the image cannot be made.
+cairo_surface_t* turned(cairo_surface_t* source, int32_t quarterTurns) {
+    int32_t width = cairo_image_surface_get_width(source);
+    int32_t height = cairo_image_surface_get_height(source);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, height, width);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(source);
+    const uint8_t* from = cairo_image_surface_get_data(source);
+    size_t fromStride = size_t(cairo_image_surface_get_stride(source));
+    uint8_t* to = cairo_image_surface_get_data(image);
+    size_t toStride = size_t(cairo_image_surface_get_stride(image));
+    auto at = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint32_t*>(from + size_t(y) * fromStride)[x];
+    };
+    // Turned pixel (i, j) shows source pixel (j, height - 1 - i) clockwise, and
+    // (width - 1 - j, i) anticlockwise.
+    for (int32_t j = 0; j < width; ++j) {
+        auto* row = reinterpret_cast<uint32_t*>(to + size_t(j) * toStride);
+        for (int32_t i = 0; i < height; ++i)
+            row[i] = quarterTurns == 1 ? at(j, height - 1 - i) : at(width - 1 - j, i);
+    }
+    cairo_surface_mark_dirty(image);
+    return image;
+}
+
+} // namespace
+
 cairo_surface_t* ScaledBitmapCache::scaledCopy(const std::shared_ptr<BitmapData>& bitmap, int32_t width,
-                                               int32_t height, uint64_t frame) {
+                                               int32_t height, uint64_t frame, int32_t quarterTurns) {
     if (!bitmap || bitmap->isDisposed() || width < 1 || height < 1)
         return nullptr;
-    Copy& copy = m_copies[{bitmap.get(), width, height}];
+    if (quarterTurns != 1 && quarterTurns != 3)
+        quarterTurns = 0;
+    Key key{bitmap.get(), width, height, quarterTurns};
+    Copy& copy = m_copies[key];
     // Another bitmap may have been made at the address of one that is gone.
     if (copy.image && copy.bitmap.lock() == bitmap && copy.version == bitmap->version()) {
         copy.lastUsed = frame;
         return copy.image.get();
     }
+    if (quarterTurns != 0) {
+        cairo_surface_t* upright = scaledCopy(bitmap, width, height, frame, 0);
+        Copy& turnedCopy = m_copies[key];
+        turnedCopy.image.reset(upright ? turned(upright, quarterTurns) : nullptr);
+        if (!turnedCopy.image) {
+            m_copies.erase(key);
+            return nullptr;
+        }
+        turnedCopy.bitmap = bitmap;
+        turnedCopy.version = bitmap->version();
+        turnedCopy.lastUsed = frame;
+        return turnedCopy.image.get();
+    }
     copy.image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(copy.image.get()) != CAIRO_STATUS_SUCCESS) {
-        m_copies.erase({bitmap.get(), width, height});
+        m_copies.erase(key);
         return nullptr;
     }
     bitmap->flush();

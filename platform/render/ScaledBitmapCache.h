@@ -18,10 +18,13 @@ class BitmapData;
 class ScaledBitmapCache {
   public:
     // The copy of bitmap at width x height pixels, made now or kept from an
-    // earlier frame while the bitmap's pixels stay the same. Owned by the
-    // cache; null when the copy cannot be made.
+    // earlier frame while the bitmap's pixels stay the same; with quarterTurns
+    // 1 or 3 that copy turned a quarter clockwise or anticlockwise (height x
+    // width then), for a picture shown turned: drawn upright on the target, it
+    // takes cairo's fast paths. Owned by the cache; null when the copy cannot
+    // be made.
     cairo_surface_t* scaledCopy(const std::shared_ptr<BitmapData>& bitmap, int32_t width, int32_t height,
-                                uint64_t frame);
+                                uint64_t frame, int32_t quarterTurns = 0);
 
     // Drops the copies not used since frame `oldest` and those of bitmaps that are gone.
     void prune(uint64_t oldest);
@@ -37,7 +40,8 @@ class ScaledBitmapCache {
         std::unique_ptr<cairo_surface_t, SurfaceDeleter> image;
         uint64_t lastUsed = 0;
     };
-    std::map<std::tuple<const BitmapData*, int32_t, int32_t>, Copy> m_copies;
+    using Key = std::tuple<const BitmapData*, int32_t, int32_t, int32_t>;
+    std::map<Key, Copy> m_copies;
 };
 
 } // namespace platform

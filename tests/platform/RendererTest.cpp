@@ -739,3 +739,39 @@ TEST(Renderer, CachedArtUnderAGrowingRevealIsDrawnWhenShownAndMatchesAFullRepain
     EXPECT_EQ(kept.runRepaints(), 2u);
     cairo_destroy(cr);
 }
+
+TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
+    // Quadrants red, green / blue, white, shown at a quarter of their size
+    // turned a quarter either way, must land where the turn puts them.
+    auto pixels = BitmapData::create(64, 48, false, 0xFFFFFFFF);
+    pixels->fillRect(Rectangle(0, 0, 32, 24), 0xFFFF0000);
+    pixels->fillRect(Rectangle(32, 0, 32, 24), 0xFF00FF00);
+    pixels->fillRect(Rectangle(0, 24, 32, 24), 0xFF0000FF);
+    struct Case {
+        double rotation, x, y;
+        uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    };
+    // Turned clockwise the left column (red over blue) becomes the top row, blue first.
+    for (const Case& c : {Case{90, 12, 0, 0xFF0000FF, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00},
+                          Case{-90, 0, 16, 0xFF00FF00, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF}}) {
+        SCOPED_TRACE(c.rotation);
+        auto stage = Sprite::create();
+        auto picture = Bitmap::create(pixels, PixelSnapping::AUTO, true);
+        picture->setScaleX(0.25);
+        picture->setScaleY(0.25);
+        picture->setRotation(c.rotation);
+        picture->setX(c.x);
+        picture->setY(c.y);
+        stage->addChild(picture);
+        auto shown = BitmapData::create(12, 16, true, 0);
+        cairo_t* cr = cairo_create(shown->surface());
+        Renderer renderer;
+        renderer.render(cr, *stage, {});
+        cairo_destroy(cr);
+        shown->markDirty();
+        EXPECT_EQ(shown->getPixel32(2, 3), c.topLeft);
+        EXPECT_EQ(shown->getPixel32(9, 3), c.topRight);
+        EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
+        EXPECT_EQ(shown->getPixel32(9, 12), c.bottomRight);
+    }
+}
