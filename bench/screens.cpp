@@ -3,8 +3,9 @@
 // budget is 4 ms a frame (the frame lasts 40 ms at 25 fps). Each screen is timed
 // twice: drawn whole (its first frame, or any frame of a host that repaints
 // everything) and as the host draws its following frames, redrawing only what
-// changed on a target that keeps its pixels. Then the process's resident memory
-// after every screen has been shown, against 150 MB.
+// changed on a target that keeps its pixels. Then the whole app is walked
+// through as the host draws it, for the frames where screens arrive. Last, the
+// process's resident memory after every screen has been shown, against 150 MB.
 //
 // Each screen is reached the way the app reaches it, by playing the main
 // timeline and clicking its buttons, and is rendered while the playhead stands
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -153,24 +155,80 @@ BENCHMARK(BM_Menu)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 BENCHMARK(BM_PaintScreen)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteamScreen)->ArgName("changesOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The intro and the title as the app plays them, each frame drawn as the host
-// draws it: the worst frame.
-void BM_WholeIntroPlayed(benchmark::State& state) {
+// The whole app as a child goes through it, every frame drawn as the host draws
+// it (only what changed, one renderer throughout): the worst frame of each
+// stretch, which is where a new screen arrives and most of the target changes.
+// The walk is the same every time, so each frame is timed on every walk and
+// its fastest time counts: a shared machine's pauses then do not pass for the
+// cost of a frame. The first walk's worst frames are given too: they also pay
+// for what the process does once (memory first touched, glyphs first drawn).
+void BM_AppPlayed(benchmark::State& state) {
+    enum Stretch { Intro, Reveal, Paint, Page, Steam, STRETCHES };
+    std::vector<std::pair<Stretch, int32_t>> frames; // stretch and main-timeline frame, per step
+    std::vector<double> fastest;
+    double firstWalk[STRETCHES] = {};
+    bool first = true;
     for (auto _ : state) {
         App app;
-        double worst = 0;
-        for (int frame = 1; frame <= 301; ++frame) {
+        size_t step = 0;
+        auto frame = [&](Stretch stretch) {
             app.tick();
             auto start = std::chrono::steady_clock::now();
             app.renderChanges();
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            worst = std::max(worst, ms);
+            if (first)
+                firstWalk[stretch] = std::max(firstWalk[stretch], ms);
+            if (step == fastest.size()) {
+                fastest.push_back(ms);
+                frames.emplace_back(stretch, app.root->currentFrame());
+            } else {
+                fastest[step] = std::min(fastest[step], ms);
+            }
+            ++step;
+        };
+        auto repeat = [&](Stretch stretch, int count) {
+            for (int i = 0; i < count; ++i)
+                frame(stretch);
+        };
+        while (app.root->currentFrame() < 301)
+            frame(Intro);
+        repeat(Intro, 5);
+        app.click(app.root->jugarbt);
+        while (app.root->currentFrame() != 351)
+            frame(Reveal);
+        repeat(Reveal, 5);
+        app.click(app.root->btbrovela);
+        repeat(Paint, 5);
+        app.click(app.root->bt1);
+        repeat(Page, 5);
+        app.click(app.root->menu);
+        while (app.root->currentFrame() < 301)
+            frame(Reveal);
+        app.click(app.root->jugarbt);
+        while (app.root->currentFrame() != 351)
+            frame(Reveal);
+        app.click(app.root->btvao);
+        repeat(Steam, 5);
+        first = false;
+    }
+    double worst[STRETCHES] = {};
+    int32_t worstFrame[STRETCHES] = {};
+    for (size_t i = 0; i < fastest.size(); ++i) {
+        auto [stretch, frame] = frames[i];
+        if (fastest[i] > worst[stretch]) {
+            worst[stretch] = fastest[i];
+            worstFrame[stretch] = frame;
         }
-        state.counters["worst_frame_ms"] = worst;
+    }
+    const char* names[STRETCHES] = {"intro_title", "reveal_menu", "paint_arrival", "page_laid", "steam_arrival"};
+    for (int s = 0; s < STRETCHES; ++s) {
+        state.counters[std::string(names[s]) + "_worst_ms"] = worst[s];
+        state.counters[std::string(names[s]) + "_at_frame"] = worstFrame[s];
+        state.counters[std::string(names[s]) + "_first_walk_ms"] = firstWalk[s];
     }
 }
-BENCHMARK(BM_WholeIntroPlayed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppPlayed)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double residentMegabytes() {
     std::ifstream status("/proc/self/status");
