@@ -221,7 +221,8 @@ void BM_AppPlayed(benchmark::State& state) {
             worstFrame[stretch] = frame;
         }
     }
-    const char* names[STRETCHES] = {"intro_title", "reveal_menu", "paint_arrival", "page_laid", "steam_arrival"};
+    const char* names[STRETCHES] = {"intro_title", "reveal_menu", "paint_arrival", "page_laid",
+                                    "steam_arrival"};
     for (int s = 0; s < STRETCHES; ++s) {
         state.counters[std::string(names[s]) + "_worst_ms"] = worst[s];
         state.counters[std::string(names[s]) + "_at_frame"] = worstFrame[s];

@@ -1,4 +1,5 @@
 #include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/ImageRows.h"
 
 // The halved copies a bitmap keeps for being drawn much smaller than it is.
 // Scaling a large picture straight to a small size reads every one of its
@@ -23,28 +24,14 @@ inline uint32_t meanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 // image cannot be made.
 cairo_surface_t* halved(cairo_surface_t* source) {
     int32_t width = cairo_image_surface_get_width(source) / 2;
-    int32_t height = cairo_image_surface_get_height(source) / 2;
-    if (width < 1 || height < 1)
-        return nullptr;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return nullptr;
-    }
-    cairo_surface_flush(source);
-    const uint8_t* from = cairo_image_surface_get_data(source);
-    size_t fromStride = size_t(cairo_image_surface_get_stride(source));
-    uint8_t* to = cairo_image_surface_get_data(image);
-    size_t toStride = size_t(cairo_image_surface_get_stride(image));
-    for (int32_t y = 0; y < height; ++y) {
-        auto* top = reinterpret_cast<const uint32_t*>(from + size_t(2 * y) * fromStride);
-        auto* bottom = reinterpret_cast<const uint32_t*>(from + size_t(2 * y + 1) * fromStride);
-        auto* row = reinterpret_cast<uint32_t*>(to + size_t(y) * toStride);
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = meanOfFour(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
-    }
-    cairo_surface_mark_dirty(image);
-    return image;
+    return imageRows::imageFrom(source, width, cairo_image_surface_get_height(source) / 2,
+                                [width](int32_t y, uint32_t* row, const imageRows::Rows& from) {
+                                    const uint32_t* top = from.row(2 * y);
+                                    const uint32_t* bottom = from.row(2 * y + 1);
+                                    for (int32_t x = 0; x < width; ++x)
+                                        row[x] = meanOfFour(top[2 * x], top[2 * x + 1], bottom[2 * x],
+                                                            bottom[2 * x + 1]);
+                                });
 }
 
 } // namespace

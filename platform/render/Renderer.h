@@ -183,7 +183,8 @@ class Renderer {
     // `needed` and imageArea as for cachedImage.
     cairo_surface_t* runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
                               size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
-                              const IntRect& full, const IntRect& needed, uint64_t version, IntRect& imageArea);
+                              const IntRect& full, const IntRect& needed, uint64_t version,
+                              IntRect& imageArea);
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.

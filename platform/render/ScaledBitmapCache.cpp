@@ -1,6 +1,7 @@
 #include "platform/render/ScaledBitmapCache.h"
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/ImageRows.h"
 
 namespace platform {
 
@@ -11,28 +12,13 @@ namespace {
 cairo_surface_t* turned(cairo_surface_t* source, int32_t quarterTurns) {
     int32_t width = cairo_image_surface_get_width(source);
     int32_t height = cairo_image_surface_get_height(source);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, height, width);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return nullptr;
-    }
-    cairo_surface_flush(source);
-    const uint8_t* from = cairo_image_surface_get_data(source);
-    size_t fromStride = size_t(cairo_image_surface_get_stride(source));
-    uint8_t* to = cairo_image_surface_get_data(image);
-    size_t toStride = size_t(cairo_image_surface_get_stride(image));
-    auto at = [&](int32_t x, int32_t y) {
-        return reinterpret_cast<const uint32_t*>(from + size_t(y) * fromStride)[x];
-    };
     // Turned pixel (i, j) shows source pixel (j, height - 1 - i) clockwise, and
     // (width - 1 - j, i) anticlockwise.
-    for (int32_t j = 0; j < width; ++j) {
-        auto* row = reinterpret_cast<uint32_t*>(to + size_t(j) * toStride);
-        for (int32_t i = 0; i < height; ++i)
-            row[i] = quarterTurns == 1 ? at(j, height - 1 - i) : at(width - 1 - j, i);
-    }
-    cairo_surface_mark_dirty(image);
-    return image;
+    return imageRows::imageFrom(
+        source, height, width, [=](int32_t j, uint32_t* row, const imageRows::Rows& from) {
+            for (int32_t i = 0; i < height; ++i)
+                row[i] = quarterTurns == 1 ? from.row(height - 1 - i)[j] : from.row(i)[width - 1 - j];
+        });
 }
 
 } // namespace
