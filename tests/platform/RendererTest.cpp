@@ -29,6 +29,17 @@ uint32_t alphaAt(const BitmapData& bmp, int32_t x, int32_t y) {
     return bmp.getPixel32(x, y) >> 24;
 }
 
+// What renderer draws of root on a new width x height bitmap of background.
+std::shared_ptr<BitmapData> rendered(Renderer& renderer, const DisplayObject& root, int32_t width,
+                                     int32_t height, uint32_t background = 0) {
+    auto bmp = BitmapData::create(width, height, true, background);
+    cairo_t* cr = cairo_create(bmp->surface());
+    renderer.render(cr, root, {});
+    cairo_destroy(cr);
+    bmp->markDirty();
+    return bmp;
+}
+
 bool samePixels(const BitmapData& a, const BitmapData& b) {
     auto result = a.compare(b);
     return std::holds_alternative<int32_t>(result) && std::get<int32_t>(result) == 0;
@@ -270,14 +281,7 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     };
 
     Renderer kept;
-    auto frame = [&](Renderer& renderer) {
-        auto bmp = BitmapData::create(40, 40, true, 0);
-        cairo_t* cr = cairo_create(bmp->surface());
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bmp->markDirty();
-        return bmp;
-    };
+    auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 40, 40); };
     frame(kept);
     for (int i = 0; i < 6; ++i) {
         wiper->addChild(disc(i * 3.3, i * 2.1));
@@ -328,14 +332,7 @@ TEST(Renderer, KeptMaskNoticesChangedBitmapPixels) {
     stage->addChild(wiper);
     stage->addChild(view);
     Renderer kept;
-    auto frame = [&] {
-        auto bmp = BitmapData::create(2, 1, true, 0);
-        cairo_t* cr = cairo_create(bmp->surface());
-        kept.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bmp->markDirty();
-        return bmp;
-    };
+    auto frame = [&] { return rendered(kept, *stage, 2, 1); };
     EXPECT_EQ(frame()->getPixel32(1, 0), 0u);
     pixels->setPixel32(1, 0, 0xFF000000);
     EXPECT_EQ(frame()->getPixel32(1, 0), 0xFF0000FFu);
@@ -351,14 +348,7 @@ TEST(Renderer, FilteredObjectIsFilteredAgainOnlyWhenItChanges) {
     button->setFilters({DropShadowFilter::create(2, 45, 0x000000, 1, 2, 2, 0.3, 1, true)});
     stage->addChild(button);
     Renderer kept;
-    auto frame = [&](Renderer& renderer) {
-        auto bmp = BitmapData::create(20, 20, true, 0);
-        cairo_t* cr = cairo_create(bmp->surface());
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bmp->markDirty();
-        return bmp;
-    };
+    auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 20, 20); };
     auto check = [&](const char* step, uint64_t repaints) {
         Renderer fresh;
         EXPECT_TRUE(samePixels(*frame(kept), *frame(fresh))) << step;
@@ -427,13 +417,8 @@ TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
     cairo_t* cr = cairo_create(target->surface());
     Renderer renderer;
     auto full = [&] {
-        auto bmp = BitmapData::create(30, 30, true, 0xFFFFFFFF);
-        cairo_t* fcr = cairo_create(bmp->surface());
         Renderer fresh;
-        fresh.render(fcr, *stage, {});
-        cairo_destroy(fcr);
-        bmp->markDirty();
-        return bmp;
+        return rendered(fresh, *stage, 30, 30, 0xFFFFFFFF);
     };
     auto step = [&](const char* name, const std::function<void()>& change) {
         change();
@@ -575,14 +560,7 @@ TEST(Renderer, LargePictureShownSmallIsAveragedAndFollowsPixelEdits) {
     picture->setX(16);
     stage->addChild(picture);
     Renderer renderer;
-    auto frame = [&] {
-        auto bmp = BitmapData::create(16, 16, true, 0);
-        cairo_t* cr = cairo_create(bmp->surface());
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bmp->markDirty();
-        return bmp;
-    };
+    auto frame = [&] { return rendered(renderer, *stage, 16, 16); };
     auto shown = frame();
     for (auto [x, y] : {std::pair{4, 4}, std::pair{8, 11}, std::pair{12, 7}}) {
         uint32_t p = shown->getPixel32(x, y);
@@ -627,12 +605,7 @@ TEST(Renderer, FadingPictureKeptAtItsPlaceGivesTheSamePixelsAsDrawingItAfresh) {
             return std::pair{stage, picture};
         };
         auto frame = [](Renderer& renderer, const DisplayObject& stage) {
-            auto bmp = BitmapData::create(60, 60, true, 0);
-            cairo_t* cr = cairo_create(bmp->surface());
-            renderer.render(cr, stage, {});
-            cairo_destroy(cr);
-            bmp->markDirty();
-            return bmp;
+            return rendered(renderer, stage, 60, 60);
         };
         auto [stage, picture] = makeStage();
         Renderer kept;
@@ -665,14 +638,7 @@ TEST(Renderer, CachedAsBitmapIsDrawnOnceAndFadesAsAWhole) {
     art->setCacheAsBitmap(true);
     stage->addChild(art);
     Renderer kept;
-    auto frame = [&](Renderer& renderer) {
-        auto bmp = BitmapData::create(20, 20, true, 0);
-        cairo_t* cr = cairo_create(bmp->surface());
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        bmp->markDirty();
-        return bmp;
-    };
+    auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 20, 20); };
     auto check = [&](const char* step, uint64_t repaints) {
         Renderer fresh;
         auto shown = frame(kept);
@@ -727,13 +693,8 @@ TEST(Renderer, CachedArtUnderAGrowingRevealIsDrawnWhenShownAndMatchesAFullRepain
         reveal->setScaleY(scale);
         kept.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
         target->markDirty();
-        auto expected = BitmapData::create(40, 40, true, 0xFFFFFFFF);
-        cairo_t* fcr = cairo_create(expected->surface());
         Renderer fresh;
-        fresh.render(fcr, *stage, {});
-        cairo_destroy(fcr);
-        expected->markDirty();
-        EXPECT_TRUE(samePixels(*target, *expected));
+        EXPECT_TRUE(samePixels(*target, *rendered(fresh, *stage, 40, 40, 0xFFFFFFFF)));
     }
     EXPECT_EQ(kept.layerRepaints(), 2u) << "the part first shown, then the whole art once";
     EXPECT_EQ(kept.runRepaints(), 2u);
@@ -763,12 +724,8 @@ TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
         picture->setX(c.x);
         picture->setY(c.y);
         stage->addChild(picture);
-        auto shown = BitmapData::create(12, 16, true, 0);
-        cairo_t* cr = cairo_create(shown->surface());
         Renderer renderer;
-        renderer.render(cr, *stage, {});
-        cairo_destroy(cr);
-        shown->markDirty();
+        auto shown = rendered(renderer, *stage, 12, 16);
         EXPECT_EQ(shown->getPixel32(2, 3), c.topLeft);
         EXPECT_EQ(shown->getPixel32(9, 3), c.topRight);
         EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
