@@ -13,6 +13,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/SimpleButton.h"
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace app {
@@ -44,6 +46,8 @@ struct Movie::Symbol {
     mutable std::shared_ptr<const VectorArt> art;
     mutable std::shared_ptr<const VectorArt> morphEnd;
     mutable std::shared_ptr<platform::BitmapData> bitmap;
+    // For art placed to be cached: the raster its shapes share (Graphics::Raster).
+    mutable platform::Graphics::Raster raster;
     mutable std::shared_ptr<platform::Sound> sound;
     mutable bool loaded = false;
 };
@@ -222,6 +226,8 @@ std::shared_ptr<platform::TimelineDefinition> Movie::readTimeline(const void* ti
             placement.keys.push_back(parsed);
         }
         int32_t symbolId = entry.at("symbol").get<int32_t>();
+        if (placement.cacheAsBitmap)
+            m_cachedArt.insert(symbolId);
         placement.create = [self, symbolId]() -> std::shared_ptr<DisplayObject> {
             auto movie = self.lock();
             return movie ? movie->instantiate(symbolId) : nullptr;
@@ -275,7 +281,7 @@ const std::shared_ptr<Movie>& Movie::embedded() {
         if (!loaded->error().empty())
             std::fprintf(stderr, "brovela: %s\n", loaded->error().c_str());
         loaded->registerFonts();
-        loaded->preparePictures();
+        loaded->prepareAhead();
         bindApplicationClasses(*loaded);
         return loaded;
     }();
@@ -367,6 +373,8 @@ std::shared_ptr<DisplayObject> Movie::makeShape(const Symbol& symbol) const {
     auto shape = platform::Shape::create();
     if (auto art = vectorArt(symbol))
         art->drawInto(shape->graphics());
+    if (symbol.raster.pixels)
+        shape->graphics().setRaster(symbol.raster);
     return shape;
 }
 
@@ -395,7 +403,7 @@ std::shared_ptr<DisplayObject> Movie::makeBitmap(const Symbol& symbol) const {
                                     symbol.description.value("smoothing", true));
 }
 
-void Movie::preparePictures() const {
+void Movie::prepareAhead() const {
     for (const auto& [id, symbol] : m_symbols) {
         if (symbol->type != "bitmap")
             continue;
@@ -403,6 +411,30 @@ void Movie::preparePictures() const {
         // halved copies are made here rather than on the frame each first shows.
         if (const auto& bitmap = picture(*symbol))
             bitmap->prepareReductions();
+    }
+    // Art placed to be cached is traced once here, into a raster every shape of
+    // it shares, rather than on the frame each new instance first shows.
+    for (int32_t id : m_cachedArt) {
+        const Symbol* symbol = findSymbol(id);
+        auto art = symbol && symbol->type == "shape" ? vectorArt(*symbol) : nullptr;
+        if (!art)
+            continue;
+        auto shape = platform::Shape::create();
+        art->drawInto(shape->graphics());
+        platform::Rectangle ink = shape->graphics().inkBounds();
+        if (ink.isEmpty())
+            continue;
+        // A pixel more each side for the antialiasing that leaks past the bounds.
+        int32_t x0 = int32_t(std::floor(ink.x)) - 1, y0 = int32_t(std::floor(ink.y)) - 1;
+        int32_t x1 = int32_t(std::ceil(ink.right())) + 1, y1 = int32_t(std::ceil(ink.bottom())) + 1;
+        try {
+            auto pixels = platform::BitmapData::create(x1 - x0, y1 - y0, true, 0);
+            pixels->draw(*shape, platform::Matrix(1, 0, 0, 1, -x0, -y0));
+            pixels->prepareReductions();
+            symbol->raster = {std::move(pixels), x0, y0};
+        } catch (const platform::ArgumentError&) {
+            // Art too large for a bitmap is traced as it is shown.
+        }
     }
 }
 

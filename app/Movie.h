@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,9 +67,10 @@ class Movie : public std::enable_shared_from_this<Movie> {
     // or unreadable are passed over (text then falls back to another face).
     void registerFonts() const;
 
-    // Decodes every picture now, with the smaller copies it is drawn from, so
-    // that no frame pays for them when a picture first appears.
-    void preparePictures() const;
+    // Decodes every picture now, with the smaller copies it is drawn from, and
+    // traces the art placed to be cached into rasters, so that no frame pays for
+    // them when it first shows them.
+    void prepareAhead() const;
 
     ~Movie();
 
@@ -100,6 +102,8 @@ class Movie : public std::enable_shared_from_this<Movie> {
     std::shared_ptr<platform::TimelineDefinition> m_rootTimeline;
     std::map<int32_t, std::unique_ptr<Symbol>> m_symbols;
     std::map<std::string, ClassFactory, std::less<>> m_classes;
+    // The symbols some placement caches as a bitmap.
+    std::set<int32_t> m_cachedArt;
 };
 
 } // namespace app

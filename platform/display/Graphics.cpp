@@ -99,6 +99,7 @@ cairo_t* scratchContext() {
 } // namespace
 
 void Graphics::changed() {
+    m_raster = {};
     m_cachedBounds[0].reset();
     m_cachedBounds[1].reset();
     m_cachedBounds[2].reset();

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+class BitmapData;
 class DisplayObject;
 
 // The vector drawing of a Sprite or Shape: recorded commands that draw() replays
@@ -105,6 +107,20 @@ class Graphics {
 
     bool isEmpty() const { return m_fills.empty(); }
 
+    // A picture of this drawing made ahead at its own scale and shared by every
+    // shape drawn alike (the movie makes one for each piece of art it caches,
+    // when it loads): pixel (0, 0) covers the local point (originX, originY). A
+    // renderer may draw a shape cached as a bitmap from it instead of tracing
+    // its outlines. Any change to the drawing drops it.
+    struct Raster {
+        std::shared_ptr<const BitmapData> pixels;
+        int32_t originX = 0;
+        int32_t originY = 0;
+    };
+    void setRaster(Raster raster) { m_raster = std::move(raster); }
+    // pixels is null when there is none.
+    const Raster& raster() const { return m_raster; }
+
   private:
     struct Segment {
         enum class Kind { Move, Line, Cubic, Close };
@@ -170,6 +186,7 @@ class Graphics {
     LineStyleData m_lineStyle;
     // bounds(false), bounds(true) and inkBounds(), kept until the drawing changes.
     mutable std::optional<Rectangle> m_cachedBounds[3];
+    Raster m_raster;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     Point m_pen;

@@ -38,7 +38,11 @@ class DisplayObjectContainer;
 // what it was drawn from stays the same: mask images (a mask that only gained
 // children on top has just those drawn onto its image), filtered images, what
 // lies under a clipping item, the images of objects cached as bitmaps, and
-// copies of large pictures scaled down once (and drawn at their place).
+// copies of large pictures scaled down once (and drawn at their place). A
+// shape cached as a bitmap whose drawing carries a raster made ahead
+// (Graphics::Raster) gets its image from that raster while it is shown upright
+// and no larger than the raster: at full size on whole pixels those are the
+// very pixels tracing would give, smaller they are the raster scaled down.
 // Each stands for a step the renderer always takes the same way, kept or not,
 // so a kept one gives the very pixels a fresh one would. "The same" is told by
 // DisplayObject::contentVersion and BitmapData::version: a display object whose
@@ -178,6 +182,10 @@ class Renderer {
     cairo_surface_t* cachedImage(const DisplayObject& object, const Matrix& device, const IntRect& full,
                                  const IntRect& needed, const std::optional<Rectangle>& scroll,
                                  IntRect& imageArea);
+    // A shape with a raster made ahead (Graphics::Raster), shown upright at most
+    // at full size, drawn from that raster into a new image covering area; null
+    // when the object is not such a shape.
+    cairo_surface_t* drawFromRaster(const DisplayObject& object, const Matrix& device, const IntRect& area);
     // The items begin..end of container drawn into an image, kept while version
     // (their identities, versions and colour), place and bitmaps stay; `full`,
     // `needed` and imageArea as for cachedImage.

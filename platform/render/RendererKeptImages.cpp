@@ -6,6 +6,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Shape.h"
 #include "platform/render/RenderImages.h"
 
 #include <algorithm>
@@ -307,7 +308,9 @@ cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix
     fresh->lastUsed = m_frame;
     {
         BitmapLogScope log(*this, fresh->bitmaps);
-        fresh->image.reset(drawToImage(object, device, fresh->area, scroll));
+        fresh->image.reset(scroll ? nullptr : drawFromRaster(object, device, fresh->area));
+        if (!fresh->image)
+            fresh->image.reset(drawToImage(object, device, fresh->area, scroll));
     }
     if (!fresh->image) {
         slot.reset();
@@ -317,6 +320,41 @@ cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix
     slot = std::move(fresh);
     imageArea = slot->area;
     return slot->image.get();
+}
+
+cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Matrix& device,
+                                          const IntRect& area) {
+    auto* shape = dynamic_cast<const Shape*>(&object);
+    const Graphics::Raster* raster = shape ? &shape->graphics().raster() : nullptr;
+    // Only upright and not enlarged: the picture then holds all the detail the
+    // target can show.
+    if (!raster || !raster->pixels || raster->pixels->isDisposed() || device.b != 0 || device.c != 0 ||
+        !(device.a > 0 && device.a <= 1 && device.d > 0 && device.d <= 1))
+        return nullptr;
+    const BitmapData& pixels = *raster->pixels;
+    int32_t wanted = int32_t(std::ceil(pixels.width() * device.a));
+    int32_t wantedHeight = int32_t(std::ceil(pixels.height() * device.d));
+    int32_t level = 0;
+    while ((pixels.width() >> (level + 1)) >= wanted && (pixels.height() >> (level + 1)) >= wantedHeight &&
+           pixels.reduction(level + 1))
+        ++level;
+    cairo_surface_t* source = pixels.reduction(level);
+    SurfacePtr image = newImage(area.width(), area.height());
+    if (!source || !image)
+        return nullptr;
+    {
+        ImageContext sub(image.get(), area.x0, area.y0);
+        setCairoMatrix(sub.cr, device);
+        cairo_translate(sub.cr, raster->originX, raster->originY);
+        // At full size and on whole pixels this copies the picture exactly, the
+        // very pixels tracing the outlines there gives.
+        cairo_scale(sub.cr, double(pixels.width()) / cairo_image_surface_get_width(source),
+                    double(pixels.height()) / cairo_image_surface_get_height(source));
+        cairo_set_source_surface(sub.cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(sub.cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(sub.cr);
+    }
+    return image.release();
 }
 
 cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,

@@ -1,5 +1,7 @@
 #include "app/Movie.h"
+#include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/SimpleButton.h"
@@ -45,7 +47,7 @@ const char* kMovie = R"({
   "timeline": {"frameCount": 3, "labels": [{"name": "end", "frame": 3}, {"name": "early", "frame": 0},
     {"name": "late", "frame": 9}], "placements": [
     {"depth": 1, "symbol": 4, "from": 1, "to": 3, "instanceName": "clip"},
-    {"depth": 2, "symbol": 1, "from": 1, "to": 3, "matrix": [1, 0, 0, 1, 0, 0],
+    {"depth": 2, "symbol": 1, "from": 1, "to": 3, "matrix": [1, 0, 0, 1, 0, 0], "cacheAsBitmap": true,
      "keys": [{"frame": 3, "matrix": [1, 0, 0, 1, 20, 0]}, {"frame": 3, "colorTransform": [1, 1, 1, 0.5, 0, 0, 0, 0]}]},
     {"depth": 3, "symbol": 5, "from": 1, "to": 3, "keys": [{"frame": 3, "ratio": 65535}]},
     {"depth": 4, "symbol": 2, "from": 1, "to": 1, "cacheAsBitmap": true},
@@ -94,6 +96,29 @@ TEST(MovieTest, ReadsTheStageLabelsAndPlacements) {
     EXPECT_EQ(last.colorTransform.alphaMultiplier, 0.5);
     EXPECT_TRUE(root->placements[3].cacheAsBitmap);
     EXPECT_FALSE(root->placements[2].cacheAsBitmap);
+}
+
+TEST(MovieTest, CachedArtIsTracedAheadIntoARasterItsShapesShare) {
+    auto movie = testMovie();
+    auto before = std::dynamic_pointer_cast<Shape>(movie->instantiate(1));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->graphics().raster().pixels, nullptr);
+    movie->prepareAhead();
+    auto first = std::dynamic_pointer_cast<Shape>(movie->instantiate(1));
+    auto second = std::dynamic_pointer_cast<Shape>(movie->instantiate(1));
+    ASSERT_TRUE(first && second);
+    const Graphics::Raster& raster = first->graphics().raster();
+    ASSERT_NE(raster.pixels, nullptr);
+    EXPECT_EQ(raster.pixels, second->graphics().raster().pixels) << "one raster for every instance";
+    // The 10 x 10 red square with a pixel to spare on each side.
+    EXPECT_EQ(raster.originX, -1);
+    EXPECT_EQ(raster.originY, -1);
+    EXPECT_EQ(raster.pixels->width(), 12);
+    EXPECT_EQ(raster.pixels->getPixel32(6, 6), 0xFFFF0000u);
+    EXPECT_EQ(raster.pixels->getPixel32(0, 0), 0u);
+    auto missing = std::dynamic_pointer_cast<Shape>(movie->instantiate(2));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->graphics().raster().pixels, nullptr) << "cached but without art: nothing to trace";
 }
 
 TEST(MovieTest, MakesEveryKindOfSymbolAndSurvivesMissingFiles) {

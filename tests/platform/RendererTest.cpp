@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <variant>
@@ -731,4 +732,61 @@ TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
         EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
         EXPECT_EQ(shown->getPixel32(9, 12), c.bottomRight);
     }
+}
+
+TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
+    auto art = [] {
+        auto shape = Shape::create();
+        shape->graphics().lineStyle(1.5, 0x1A171C);
+        shape->graphics().moveTo(2, 3);
+        shape->graphics().curveTo(30, 1, 37, 37);
+        shape->graphics().beginFill(0x33CC66);
+        shape->graphics().drawCircle(20, 20, 9.3);
+        shape->setCacheAsBitmap(true);
+        return shape;
+    };
+    // The raster as the movie makes it: the drawing at its own scale.
+    auto traced = art();
+    Rectangle ink = traced->graphics().inkBounds();
+    int32_t x0 = int32_t(std::floor(ink.x)) - 1, y0 = int32_t(std::floor(ink.y)) - 1;
+    auto pixels = BitmapData::create(int32_t(std::ceil(ink.right())) + 1 - x0,
+                                     int32_t(std::ceil(ink.bottom())) + 1 - y0, true, 0);
+    pixels->draw(*traced, Matrix(1, 0, 0, 1, -x0, -y0));
+
+    auto show = [](const std::shared_ptr<Shape>& shape, double x, double y, double scale) {
+        auto stage = Sprite::create();
+        shape->setX(x);
+        shape->setY(y);
+        shape->setScaleX(scale);
+        shape->setScaleY(scale);
+        stage->addChild(shape);
+        Renderer renderer;
+        return rendered(renderer, *stage, 50, 50, 0xFFFFFFFF);
+    };
+    auto withRaster = [&] {
+        auto shape = art();
+        shape->graphics().setRaster({pixels, x0, y0});
+        return shape;
+    };
+    EXPECT_TRUE(samePixels(*show(withRaster(), 3, 4, 1), *show(art(), 3, 4, 1)))
+        << "at full size on whole pixels the raster gives the very pixels of tracing";
+
+    // A raster that differs from the drawing tells which one was drawn.
+    auto marked = BitmapData::create(pixels->width(), pixels->height(), true, 0xFFFF0000);
+    auto markedShape = [&] {
+        auto shape = art();
+        shape->graphics().setRaster({marked, x0, y0});
+        return shape;
+    };
+    EXPECT_EQ(show(markedShape(), 0, 0, 0.5)->getPixel32(10, 10), 0xFFFF0000u) << "smaller: from the raster";
+    EXPECT_NE(show(markedShape(), 0, 0, 1.2)->getPixel32(24, 24), 0xFFFF0000u) << "enlarged: traced";
+    auto rotated = markedShape();
+    rotated->setRotation(10);
+    EXPECT_NE(show(rotated, 10, 0, 1)->getPixel32(28, 22), 0xFFFF0000u) << "turned: traced";
+    auto edited = markedShape();
+    edited->graphics().lineTo(0, 0);
+    EXPECT_EQ(edited->graphics().raster().pixels, nullptr) << "a changed drawing drops its raster";
+    auto uncached = markedShape();
+    uncached->setCacheAsBitmap(false);
+    EXPECT_NE(show(uncached, 0, 0, 0.5)->getPixel32(10, 10), 0xFFFF0000u) << "not cached: traced";
 }
