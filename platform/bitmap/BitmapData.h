@@ -127,6 +127,9 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     // stay the same. Null for a disposed bitmap and for a level at which a side
     // would drop below one pixel.
     cairo_surface_t* reduction(int32_t level) const;
+    // The smallest level still at least width x height (the surface itself when
+    // no halved copy is that large): what to scale from to get that size.
+    cairo_surface_t* reductionAtLeast(int32_t width, int32_t height) const;
     // Makes every level now, for pictures loaded ahead of their first showing.
     void prepareReductions() const;
 

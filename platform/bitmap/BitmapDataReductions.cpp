@@ -56,6 +56,13 @@ cairo_surface_t* BitmapData::reduction(int32_t level) const {
     return levels[size_t(level) - 1].get();
 }
 
+cairo_surface_t* BitmapData::reductionAtLeast(int32_t width, int32_t height) const {
+    int32_t level = 0;
+    while ((m_width >> (level + 1)) >= width && (m_height >> (level + 1)) >= height && reduction(level + 1))
+        ++level;
+    return reduction(level);
+}
+
 void BitmapData::prepareReductions() const {
     for (int32_t level = 1; reduction(level); ++level) {
     }

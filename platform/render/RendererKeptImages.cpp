@@ -332,13 +332,8 @@ cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Mat
         !(device.a > 0 && device.a <= 1 && device.d > 0 && device.d <= 1))
         return nullptr;
     const BitmapData& pixels = *raster->pixels;
-    int32_t wanted = int32_t(std::ceil(pixels.width() * device.a));
-    int32_t wantedHeight = int32_t(std::ceil(pixels.height() * device.d));
-    int32_t level = 0;
-    while ((pixels.width() >> (level + 1)) >= wanted && (pixels.height() >> (level + 1)) >= wantedHeight &&
-           pixels.reduction(level + 1))
-        ++level;
-    cairo_surface_t* source = pixels.reduction(level);
+    cairo_surface_t* source = pixels.reductionAtLeast(int32_t(std::ceil(pixels.width() * device.a)),
+                                                      int32_t(std::ceil(pixels.height() * device.d)));
     SurfacePtr image = newImage(area.width(), area.height());
     if (!source || !image)
         return nullptr;

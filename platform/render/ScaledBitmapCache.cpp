@@ -57,11 +57,7 @@ cairo_surface_t* ScaledBitmapCache::scaledCopy(const std::shared_ptr<BitmapData>
     bitmap->flush();
     // Filter down from the smallest halved copy still at least the size wanted,
     // not from the whole picture.
-    int32_t level = 0;
-    while ((bitmap->width() >> (level + 1)) >= width && (bitmap->height() >> (level + 1)) >= height &&
-           bitmap->reduction(level + 1))
-        ++level;
-    cairo_surface_t* source = bitmap->reduction(level);
+    cairo_surface_t* source = bitmap->reductionAtLeast(width, height);
     cairo_t* cr = cairo_create(copy.image.get());
     cairo_scale(cr, double(width) / cairo_image_surface_get_width(source),
                 double(height) / cairo_image_surface_get_height(source));

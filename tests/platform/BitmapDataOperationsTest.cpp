@@ -181,6 +181,8 @@ TEST(BitmapDataReductions, HalveByAveragingAndFollowThePixels) {
     EXPECT_EQ(pixel(half, 0), 0xFF404080u);
     EXPECT_EQ(pixel(half, 1), 0xFF191919u);
     EXPECT_EQ(bmp->reduction(2), nullptr) << "a side would drop below one pixel";
+    EXPECT_EQ(bmp->reductionAtLeast(2, 1), half);
+    EXPECT_EQ(bmp->reductionAtLeast(3, 1), bmp->surface()) << "no halved copy is that large";
     EXPECT_EQ(bmp->reduction(-1), nullptr);
 
     bmp->fillRect(bmp->rect(), 0xFFFF0000);
