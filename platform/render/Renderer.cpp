@@ -198,8 +198,10 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     if (kept) {
         // Filtering, or tracing detailed art, is the costly part: keep the image
         // of an unchanged object.
-        image = filters.empty() ? cachedImage(object, device, area, shown, scroll, area)
+        IntRect imageArea = area;
+        image = filters.empty() ? cachedImage(object, device, area, shown, scroll, imageArea)
                                 : filteredImage(object, device, area, scroll);
+        area = imageArea;
         if (image && (mask || !alphaOnly)) {
             owned = copyImage(image);
             image = owned.get();
@@ -385,10 +387,12 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier,
                      ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset})
         version = mixHash(version, std::bit_cast<uint64_t>(v));
-    cairo_surface_t* content =
-        runImage(*children[clipper], container, clipper + 1, end, device, ct, area, shown, version, area);
+    IntRect imageArea;
+    cairo_surface_t* content = runImage(*children[clipper], container, clipper + 1, end, device, ct, area,
+                                        shown, version, imageArea);
     if (!content)
         return;
+    area = imageArea;
     SurfacePtr image = copyImage(content);
     if (!image)
         return;

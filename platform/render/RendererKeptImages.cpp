@@ -327,9 +327,13 @@ cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Mat
     auto* shape = dynamic_cast<const Shape*>(&object);
     const Graphics::Raster* raster = shape ? &shape->graphics().raster() : nullptr;
     // Only upright and not enlarged: the picture then holds all the detail the
-    // target can show.
+    // target can show. At full size only on whole pixels, where it is exact;
+    // shifted by part of a pixel it would come out blurred.
     if (!raster || !raster->pixels || raster->pixels->isDisposed() || device.b != 0 || device.c != 0 ||
         !(device.a > 0 && device.a <= 1 && device.d > 0 && device.d <= 1))
+        return nullptr;
+    bool fullSize = device.a == 1 && device.d == 1;
+    if (fullSize && (device.tx != std::round(device.tx) || device.ty != std::round(device.ty)))
         return nullptr;
     const BitmapData& pixels = *raster->pixels;
     cairo_surface_t* source = pixels.reductionAtLeast(int32_t(std::ceil(pixels.width() * device.a)),

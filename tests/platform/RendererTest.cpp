@@ -780,6 +780,8 @@ TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
     };
     EXPECT_EQ(show(markedShape(), 0, 0, 0.5)->getPixel32(10, 10), 0xFFFF0000u) << "smaller: from the raster";
     EXPECT_NE(show(markedShape(), 0, 0, 1.2)->getPixel32(24, 24), 0xFFFF0000u) << "enlarged: traced";
+    EXPECT_NE(show(markedShape(), 0.5, 0, 1)->getPixel32(20, 20), 0xFFFF0000u)
+        << "full size on part of a pixel: traced";
     auto rotated = markedShape();
     rotated->setRotation(10);
     EXPECT_NE(show(rotated, 10, 0, 1)->getPixel32(28, 22), 0xFFFF0000u) << "turned: traced";
