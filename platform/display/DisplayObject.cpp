@@ -37,35 +37,6 @@ double normalizeDegrees(double degrees) {
     return wrapped;
 }
 
-// Accumulates points into an axis-aligned box; a box that saw nothing stays empty.
-struct BoundsBuilder {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool any = false;
-
-    void add(double x, double y) {
-        if (!any) {
-            minX = maxX = x;
-            minY = maxY = y;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    }
-    Rectangle rect() const { return any ? Rectangle(minX, minY, maxX - minX, maxY - minY) : Rectangle(); }
-};
-
-Rectangle transformRect(const Matrix& m, const Rectangle& r) {
-    BoundsBuilder box;
-    for (Point corner : {r.topLeft(), Point(r.right(), r.y), r.bottomRight(), Point(r.x, r.bottom())}) {
-        Point p = m.transformPoint(corner);
-        box.add(p.x, p.y);
-    }
-    return box.rect();
-}
-
 } // namespace
 
 DisplayObject::DisplayObject() : m_name("instance" + std::to_string(nextInstanceNumber())) {
@@ -188,11 +159,11 @@ Matrix DisplayObject::concatenatedMatrix() const {
 }
 
 double DisplayObject::width() const {
-    return transformRect(localToParentMatrix(), localBounds(true)).width;
+    return localToParentMatrix().transformBounds(localBounds(true)).width;
 }
 
 double DisplayObject::height() const {
-    return transformRect(localToParentMatrix(), localBounds(true)).height;
+    return localToParentMatrix().transformBounds(localBounds(true)).height;
 }
 
 void DisplayObject::setWidth(double value) {
@@ -300,7 +271,7 @@ Rectangle DisplayObject::getBounds(const DisplayObject* targetCoordinateSpace) c
         return local;
     Matrix toTarget = concatenatedMatrix();
     toTarget.concat(targetCoordinateSpace->concatenatedMatrix().inverted());
-    return transformRect(toTarget, local);
+    return toTarget.transformBounds(local);
 }
 
 Rectangle DisplayObject::getRect(const DisplayObject* targetCoordinateSpace) const {
@@ -309,7 +280,7 @@ Rectangle DisplayObject::getRect(const DisplayObject* targetCoordinateSpace) con
         return local;
     Matrix toTarget = concatenatedMatrix();
     toTarget.concat(targetCoordinateSpace->concatenatedMatrix().inverted());
-    return transformRect(toTarget, local);
+    return toTarget.transformBounds(local);
 }
 
 Point DisplayObject::localToGlobal(const Point& point) const {
@@ -341,7 +312,7 @@ double DisplayObject::mouseY() const {
 }
 
 Rectangle DisplayObject::globalBounds() const {
-    return transformRect(concatenatedMatrix(), localBounds(true));
+    return concatenatedMatrix().transformBounds(localBounds(true));
 }
 
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {

@@ -15,19 +15,6 @@ bool hasExtent(const Rectangle& r) {
     return r.width > 0 || r.height > 0 || r.x != 0 || r.y != 0;
 }
 
-Rectangle transformedBox(const Matrix& m, const Rectangle& r) {
-    Point corners[4] = {m.transformPoint(r.topLeft()), m.transformPoint({r.right(), r.y}),
-                        m.transformPoint(r.bottomRight()), m.transformPoint({r.x, r.bottom()})};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
 Rectangle unite(const Rectangle& a, const Rectangle& b, bool aUsed) {
     if (!aUsed)
         return b;
@@ -218,7 +205,7 @@ Rectangle DisplayObjectContainer::computeLocalBounds(bool includeStrokes) const 
         Rectangle childBounds = child->localBounds(includeStrokes);
         if (!hasExtent(childBounds))
             continue;
-        result = unite(result, transformedBox(child->localToParentMatrix(), childBounds), used);
+        result = unite(result, child->localToParentMatrix().transformBounds(childBounds), used);
         used = true;
     }
     return used ? result : Rectangle();

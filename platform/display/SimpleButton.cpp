@@ -95,19 +95,7 @@ Rectangle SimpleButton::contentBounds() const {
     if (local.width <= 0 && local.height <= 0)
         return Rectangle();
     // The state's box in the button's coordinates.
-    const Matrix& m = state->matrix();
-    Point corners[4] = {m.transformPoint({local.x, local.y}),
-                        m.transformPoint({local.x + local.width, local.y}),
-                        m.transformPoint({local.x, local.y + local.height}),
-                        m.transformPoint({local.x + local.width, local.y + local.height})};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rectangle(minX, minY, maxX - minX, maxY - minY);
+    return state->matrix().transformBounds(local);
 }
 
 bool SimpleButton::hitTestContent(double localX, double localY, bool shapeFlag) const {

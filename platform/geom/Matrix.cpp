@@ -1,6 +1,8 @@
 #include "platform/geom/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -61,6 +63,22 @@ void Matrix::createGradientBox(double width, double height, double rotation, dou
 {
     // Gradients are defined on a square of 1638.4 pixels centred on the origin.
     createBox(width / 1638.4, height / 1638.4, rotation, tx_ + width / 2, ty_ + height / 2);
+}
+
+Rectangle Matrix::transformBounds(const Rectangle& r) const
+{
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (Point corner : {r.topLeft(), Point(r.right(), r.y), r.bottomRight(), Point(r.x, r.bottom())}) {
+        Point p = transformPoint(corner);
+        // std::min and std::max keep the first argument when the second is NaN.
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX && minY <= maxY))
+        return {};
+    return {minX, minY, maxX - minX, maxY - minY};
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
 
 namespace platform {
 
@@ -43,6 +44,10 @@ struct Matrix {
 
     Point transformPoint(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Point deltaTransformPoint(const Point& p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
+    // The smallest upright rectangle holding r's corners once transformed;
+    // corners that come out NaN are passed over, and with none left the
+    // rectangle is empty.
+    Rectangle transformBounds(const Rectangle& r) const;
     Matrix clone() const { return *this; }
     bool operator==(const Matrix& other) const = default;
 

@@ -36,6 +36,18 @@ inline void setCairoMatrix(cairo_t* cr, const Matrix& m) {
     cairo_set_matrix(cr, &cm);
 }
 
+// The device pixels that `local` covers once transformed by `device`, one more
+// on each side for antialiasing that leaks past the bounds, clamped to what any
+// target can show. Empty or unplaceable bounds give an empty box.
+inline PixelBox pixelsCovering(const Rectangle& local, const Matrix& device) {
+    Rectangle box = local.isEmpty() ? Rectangle() : device.transformBounds(local);
+    if (box.isEmpty())
+        return {};
+    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
+    return {lo(box.x), lo(box.y), hi(box.right()), hi(box.bottom())};
+}
+
 inline bool isInvertible(const Matrix& m) {
     double det = m.a * m.d - m.b * m.c;
     return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);

@@ -32,28 +32,6 @@ Rectangle inkBounds(const DisplayObject& object) {
     return object.contentBounds();
 }
 
-// The device pixels that `local` covers once transformed by `device`, one more
-// on each side for antialiasing that leaks past the bounds, clamped to what any
-// target can show. Empty or unplaceable bounds give an empty box.
-PixelBox pixelsCovering(const Rectangle& local, const Matrix& device) {
-    if (local.isEmpty())
-        return {};
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (Point corner : {local.topLeft(), Point(local.right(), local.y), Point(local.x, local.bottom()),
-                         local.bottomRight()}) {
-        Point p = device.transformPoint(corner);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!(minX <= maxX && minY <= maxY))
-        return {};
-    auto lo = [](double v) { return int32_t(std::clamp(std::floor(v) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    auto hi = [](double v) { return int32_t(std::clamp(std::ceil(v) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)); };
-    return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
-}
-
 } // namespace
 
 Renderer::Renderer() = default;

@@ -206,19 +206,8 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, cairo_surface_t* 
     Matrix place(copyMatrix.xx, copyMatrix.yx, copyMatrix.xy, copyMatrix.yy, copyMatrix.x0, copyMatrix.y0);
     auto data = bitmap.bitmapData();
     uint64_t version = mixHash(data->version(), std::bit_cast<uint64_t>(copy));
-    int32_t w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
-        Point p = place.transformPoint({double(x), double(y)});
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    IntRect area = {int32_t(std::clamp(std::floor(minX) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                    int32_t(std::clamp(std::floor(minY) - 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                    int32_t(std::clamp(std::ceil(maxX) + 1, -DEVICE_LIMIT, DEVICE_LIMIT)),
-                    int32_t(std::clamp(std::ceil(maxY) + 1, -DEVICE_LIMIT, DEVICE_LIMIT))};
+    IntRect area = pixelsCovering(
+        Rectangle(0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy)), place);
     area = intersect(area, m_targetArea);
     // The image starts where the target does, so that cairo hands pixman the very
     // same sampling transform for both (another origin can round it differently).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 using namespace platform;
 
@@ -60,6 +62,23 @@ TEST(Matrix, GradientBoxMapsUnitSquareOntoBox) {
     EXPECT_NEAR(topLeft.y, 20, 1e-9);
     EXPECT_NEAR(bottomRight.x, 110, 1e-9);
     EXPECT_NEAR(bottomRight.y, 70, 1e-9);
+}
+
+TEST(Matrix, TransformBoundsHoldsTheTransformedCornersAndPassesOverNaN) {
+    Matrix turned;
+    turned.rotate(std::numbers::pi / 2);
+    turned.translate(10, 0);
+    Rectangle box = turned.transformBounds(Rectangle(0, 0, 4, 2));
+    EXPECT_NEAR(box.x, 8, 1e-12);
+    EXPECT_NEAR(box.y, 0, 1e-12);
+    EXPECT_NEAR(box.width, 2, 1e-12);
+    EXPECT_NEAR(box.height, 4, 1e-12);
+    Rectangle point = Matrix(2, 0, 0, 2, 3, 5).transformBounds(Rectangle());
+    EXPECT_EQ(point.x, 3);
+    EXPECT_EQ(point.y, 5);
+    EXPECT_TRUE(point.isEmpty()) << "an empty rectangle keeps its place";
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Matrix(nan, 0, 0, 1, 0, 0).transformBounds(Rectangle(0, 0, 4, 2)).isEmpty());
 }
 
 TEST(ColorTransform, ColorPropertyTintsAndReadsBackOffsets) {
