@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace canvas {
 
@@ -28,6 +29,16 @@ double doubledInt(double v) {
 bool isRectangleTip(const std::string& type) {
     return type == BrushType::HORIZONTAL_LINE || type == BrushType::VERTICAL_LINE ||
            type == BrushType::SQUARE;
+}
+
+// The half width and half height of a rectangle tip: the square's are half its
+// size, and a line tip is a sixteenth of the size across.
+std::pair<double, double> rectangleHalves(const std::string& type, double half, double sixteenth) {
+    if (type == BrushType::HORIZONTAL_LINE)
+        return {half, sixteenth};
+    if (type == BrushType::VERTICAL_LINE)
+        return {sixteenth, half};
+    return {half, half};
 }
 
 } // namespace
@@ -86,13 +97,7 @@ void BrushTool::appendShape(const Point& first, const std::optional<Point>& seco
     const std::string type = _type.value_or(BrushType::SQUARE);
     const double h = _halfSize;
     const double e = _eighthSize;
-    const double q = _sixteenthSize;
-    double a = h;
-    double b = h;
-    if (type == BrushType::HORIZONTAL_LINE)
-        b = q;
-    else if (type == BrushType::VERTICAL_LINE)
-        a = q;
+    const auto [a, b] = rectangleHalves(type, h, _sixteenthSize);
 
     if (!second) {
         const double x = first.x;
@@ -306,12 +311,7 @@ std::shared_ptr<platform::Sprite> BrushTool::generateBrush(double size, int32_t 
         sprite->setFilters({platform::BlurFilter::create(_blur, _blur, MEDIUM_QUALITY)});
 
     const std::string type = _type.value_or(BrushType::SQUARE);
-    double a = h;
-    double b = h;
-    if (type == BrushType::HORIZONTAL_LINE)
-        b = q;
-    else if (type == BrushType::VERTICAL_LINE)
-        a = q;
+    const auto [a, b] = rectangleHalves(type, h, q);
 
     platform::Graphics& graphics = sprite->graphics();
     graphics.beginFill(fill, 1);
