@@ -9,35 +9,9 @@ set -euo pipefail
 app=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 screen=$2
-for tool in xvfb-run xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
-if [ -z "${BROVELA_E2E_INSIDE_X:-}" ]; then
-    export BROVELA_E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 800x1000x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill -KILL "$app_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/brovela-e2e-$screen-failure.png" &&
-        echo "last screenshot: ${TMPDIR:-/tmp}/brovela-e2e-$screen-failure.png"
-    cat "$work/out.txt" 2>/dev/null | tail -n 20
-    exit 1
-}
+e2e_name=$screen
+e2e_tools=()
+source "$here/x_start.sh" "$@"
 
 # --frames bounds the run should anything hang: 4000 frames is under three minutes.
 SDL_AUDIODRIVER=dummy "$app" --frames 4000 >"$work/out.txt" 2>&1 &
@@ -75,9 +49,5 @@ steam)
     ;;
 esac
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "brovela exited with $status when asked to quit"
+quit_cleanly
 echo "PASS: JUGAR, the menu and the $screen screen, clean exit"

@@ -9,39 +9,9 @@ set -euo pipefail
 
 app=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-for tool in xvfb-run xdotool import convert python3 djpeg; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
-if [ -z "${BROVELA_E2E_INSIDE_X:-}" ]; then
-    export BROVELA_E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 800x1000x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-app_pid=
-server_pid=
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill -KILL "$app_pid" 2>/dev/null || true
-    fi
-    if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-        kill -KILL "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/brovela-e2e-upload-failure.png" &&
-        echo "last screenshot: ${TMPDIR:-/tmp}/brovela-e2e-upload-failure.png"
-    cat "$work/out.txt" 2>/dev/null | tail -n 20
-    exit 1
-}
+e2e_name=upload
+e2e_tools=(python3 djpeg)
+source "$here/x_start.sh" "$@"
 
 # The upload server, on 127.0.0.1 only; it stops by itself after four minutes.
 python3 "$here/upload_server.py" "$work/port" "$work" "e2e snapshot.jpg" 3 240 &
@@ -130,9 +100,5 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/request2.txt" ] || fail "GUARDAR did not come back after the upload"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "brovela exited with $status when asked to quit"
+quit_cleanly
 echo "PASS: painted, chose a page, uploaded a 320 x 330 JPEG and opened its page"
