@@ -10,26 +10,19 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
+#include "tests/support/AppWalk.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void click(const std::shared_ptr<platform::EventDispatcher>& target) {
-    target->dispatchEvent(platform::MouseEvent::create(platform::MouseEvent::CLICK));
-}
-
 void BM_CaptureAndEncodeSnapshot(benchmark::State& state) {
     platform::HeadlessHost host;
     auto root = app::MainTimeline::create();
     host.stage()->addChild(root);
-    for (int k = 0; k < 400 && root->currentFrame() != 301; ++k)
-        host.step(1);
-    click(root->jugarbt);
-    for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
-        host.step(1);
-    click(root->btbrovela);
-    click(root->bt1);
+    testSupport::toMenu(host, *root);
+    testSupport::click(root->btbrovela);
+    testSupport::click(root->bt1);
     host.pointerDown(40, 300);
     for (int x = 40; x < 280; x += 4)
         host.pointerMove(x, 300 - x / 4);

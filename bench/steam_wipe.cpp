@@ -10,6 +10,7 @@
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/Renderer.h"
+#include "tests/support/AppWalk.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -17,10 +18,6 @@
 namespace {
 
 using namespace platform;
-
-void click(const std::shared_ptr<EventDispatcher>& target) {
-    target->dispatchEvent(MouseEvent::create(MouseEvent::CLICK));
-}
 
 // Two passes over the pane in rows 6 pixels apart, moves 3 pixels apart.
 int32_t wipeEverything(HeadlessHost& host) {
@@ -45,12 +42,8 @@ struct SteamScreen {
 
     SteamScreen() {
         host.stage()->addChild(root);
-        for (int k = 0; k < 400 && root->currentFrame() != 301; ++k)
-            host.step(1);
-        click(root->jugarbt);
-        for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
-            host.step(1);
-        click(root->btvao);
+        testSupport::toMenu(host, *root);
+        testSupport::click(root->btvao);
         moves = wipeEverything(host);
     }
 };

@@ -13,6 +13,7 @@
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/text/TextField.h"
+#include "tests/support/AppWalk.h"
 #include "widgets/ColorChooser.h"
 #include "widgets/PushButton.h"
 
@@ -32,9 +33,7 @@ class PaintScreenTest : public ::testing::Test {
     void SetUp() override {
         root = MainTimeline::create();
         host.stage()->addChild(root);
-        runTo(301);
-        click(root->jugarbt);
-        runTo(351, 60);
+        ASSERT_TRUE(testSupport::toMenu(host, *root));
         click(root->btbrovela);
         ASSERT_EQ(root->currentFrame(), 352);
     }

@@ -8,6 +8,7 @@
 #include "platform/net/URLLoader.h"
 #include "platform/net/navigateToURL.h"
 #include "platform/text/TextField.h"
+#include "tests/support/AppWalk.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "widgets/PushButton.h"
 
@@ -88,11 +89,7 @@ class SnapshotUploadTest : public ::testing::Test {
         });
         root = MainTimeline::create();
         host.stage()->addChild(root);
-        for (int k = 0; k < 400 && root->currentFrame() != 301; ++k)
-            host.step(1);
-        click(root->jugarbt);
-        for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
-            host.step(1);
+        ASSERT_TRUE(testSupport::toMenu(host, *root));
         click(root->btbrovela);
         ASSERT_EQ(root->currentFrame(), 352);
     }
@@ -201,9 +198,7 @@ TEST_F(SnapshotUploadTest, AnUploadThatEndsAfterALaterVisitRestoresThatVisitsBut
     click(root->bt_snapshot);
     auto firstButton = root->bt_snapshot;
     click(root->menu);
-    click(root->jugarbt);
-    for (int k = 0; k < 60 && root->currentFrame() != 351; ++k)
-        host.step(1);
+    ASSERT_TRUE(testSupport::toMenu(host, *root));
     click(root->btbrovela);
     ASSERT_NE(root->bt_snapshot, firstButton);
     click(root->bt_snapshot);

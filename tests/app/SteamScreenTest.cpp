@@ -6,6 +6,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
+#include "tests/support/AppWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,7 @@ class SteamScreenTest : public ::testing::Test {
     }
 
     void toSteamScreen() {
-        runTo(301);
-        click(root->jugarbt);
-        runTo(351, 60);
+        ASSERT_TRUE(testSupport::toMenu(host, *root));
         click(root->btvao);
         ASSERT_EQ(root->currentFrame(), 353);
     }

@@ -1,5 +1,5 @@
 # Shared by the end-to-end scripts that click through the real app on a virtual
-# X display. Source it after defining $app_pid, $work and fail(); it waits for
+# X display. Source it after x_start.sh, once the app runs as $app_pid; it waits for
 # the window and defines the screenshot, pixel and pointer helpers.
 
 window=
