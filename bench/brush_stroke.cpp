@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,7 +104,10 @@ StrokeTimes runStroke() {
     return times;
 }
 
-StrokeTimes runStrokeOnStage() {
+// The same stroke through a headless host, the canvas where the paint screen has
+// it; drawFrame draws what the screen shows after each move, within the time of
+// the move.
+StrokeTimes runStrokeThroughHost(const std::function<void(platform::HeadlessHost&)>& drawFrame) {
     platform::HeadlessHost host;
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
     drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
@@ -115,11 +119,12 @@ StrokeTimes runStrokeOnStage() {
     times.moves.reserve(MOVES);
     platform::Point at = pointerAt(0);
     host.pointerDown(at.x + 5, at.y + 80);
+    drawFrame(host);
     for (int move = 1; move <= MOVES; ++move) {
         at = pointerAt(move);
         const auto start = Clock::now();
         host.pointerMove(at.x + 5, at.y + 80);
-        host.capture();
+        drawFrame(host);
         times.moves.push_back(millisecondsSince(start));
     }
     const auto commitStart = Clock::now();
@@ -128,36 +133,21 @@ StrokeTimes runStrokeOnStage() {
     return times;
 }
 
+StrokeTimes runStrokeOnStage() {
+    return runStrokeThroughHost([](platform::HeadlessHost& host) { host.capture(); });
+}
+
 // As the window shows it at scale 1: only what changed is drawn again each move
 // (the renderer's damage), so the screen sees the stroke layer through a clip
 // around its bounds, and the commit draws it into the canvas bitmap.
 StrokeTimes runStrokeInWindow() {
-    platform::HeadlessHost host;
-    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
-    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
-    drawingCanvas->setX(5);
-    drawingCanvas->setY(80);
-    host.stage()->addChild(drawingCanvas);
     cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 480);
     cairo_t* cr = cairo_create(window);
     platform::Renderer renderer;
-
-    StrokeTimes times;
-    times.moves.reserve(MOVES);
-    platform::Point at = pointerAt(0);
-    host.pointerDown(at.x + 5, at.y + 80);
-    platform::paintStageChanges(cr, *host.stage(), platform::Matrix(), renderer);
-    for (int move = 1; move <= MOVES; ++move) {
-        at = pointerAt(move);
-        const auto start = Clock::now();
-        host.pointerMove(at.x + 5, at.y + 80);
+    StrokeTimes times = runStrokeThroughHost([&](platform::HeadlessHost& host) {
         platform::paintStageChanges(cr, *host.stage(), platform::Matrix(), renderer);
         cairo_surface_flush(window);
-        times.moves.push_back(millisecondsSince(start));
-    }
-    const auto commitStart = Clock::now();
-    host.pointerUp(at.x + 5, at.y + 80);
-    times.commit = millisecondsSince(commitStart);
+    });
     cairo_destroy(cr);
     cairo_surface_destroy(window);
     return times;
