@@ -35,13 +35,19 @@ const char* const PARAGRAPH = "<p align='center'>El <b>niño</b> pinta con el de
                               "elige un <font color='#990066'>color</font> y guarda su dibujo.</p>"
                               "<p><a href='http://example.org/'>Créditos</a></p>";
 
-void BM_LayoutWrappedParagraph(benchmark::State& state) {
-    registerFont();
-    StyledText text = parseHtmlText(PARAGRAPH, sans(14));
+// The paragraph wrapped in a 200-pixel box, in the embedded font.
+TextLayout::Options wrappedIn200() {
     TextLayout::Options o;
     o.boxWidth = 200;
     o.wordWrap = true;
     o.embedFonts = true;
+    return o;
+}
+
+void BM_LayoutWrappedParagraph(benchmark::State& state) {
+    registerFont();
+    StyledText text = parseHtmlText(PARAGRAPH, sans(14));
+    const TextLayout::Options o = wrappedIn200();
     for (auto _ : state) {
         TextLayout layout(text, sans(14), o);
         benchmark::DoNotOptimize(layout.textHeight());
@@ -53,10 +59,7 @@ BENCHMARK(BM_LayoutWrappedParagraph)->Unit(benchmark::kMicrosecond);
 void BM_DrawWrappedParagraph(benchmark::State& state) {
     registerFont();
     StyledText text = parseHtmlText(PARAGRAPH, sans(14));
-    TextLayout::Options o;
-    o.boxWidth = 200;
-    o.wordWrap = true;
-    o.embedFonts = true;
+    const TextLayout::Options o = wrappedIn200();
     TextLayout layout(text, sans(14), o);
     BitmapData bmp(200, 120, true, 0);
     cairo_t* cr = cairo_create(bmp.surface());
