@@ -1,160 +1,71 @@
 #include "app/XmlReader.h"
 
-#include <cctype>
+#include <expat.h>
+
+#include <climits>
+#include <vector>
 
 namespace app {
 
 namespace {
 
-class XmlReader {
-  public:
-    explicit XmlReader(std::string_view text) : m_text(text) {}
+// Nesting is bounded so that hostile input cannot make the tree, or the walks
+// over it that recurse, exhaust the stack.
+constexpr size_t MAX_DEPTH = 256;
 
-    std::unique_ptr<XmlElement> readDocument() {
-        auto root = std::make_unique<XmlElement>();
-        root->name = "#document";
-        if (!readContent(*root, ""))
-            return nullptr;
-        return root;
-    }
+// Builds the element tree from expat's callbacks; expat does the parsing, the
+// entity and character references, and the well-formedness checks (one root,
+// matching tags, a DOCTYPE's internal subset).
+struct TreeBuilder {
+    XML_Parser parser = nullptr;
+    std::vector<XmlElement*> open;
+    bool tooDeep = false;
 
-  private:
-    bool startsWith(std::string_view prefix) const { return m_text.substr(m_pos, prefix.size()) == prefix; }
-
-    bool skipPast(std::string_view marker) {
-        size_t at = m_text.find(marker, m_pos);
-        if (at == std::string_view::npos)
-            return false;
-        m_pos = at + marker.size();
-        return true;
-    }
-
-    void skipSpace() {
-        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
-            ++m_pos;
-    }
-
-    std::string readName() {
-        size_t start = m_pos;
-        while (m_pos < m_text.size()) {
-            char ch = m_text[m_pos];
-            if (std::isspace(static_cast<unsigned char>(ch)) || ch == '=' || ch == '>' || ch == '/')
-                break;
-            ++m_pos;
+    static void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto& self = *static_cast<TreeBuilder*>(data);
+        if (self.open.size() > MAX_DEPTH) {
+            self.tooDeep = true;
+            XML_StopParser(self.parser, XML_FALSE);
+            return;
         }
-        return std::string(m_text.substr(start, m_pos - start));
+        auto element = std::make_unique<XmlElement>();
+        element->name = name;
+        for (size_t i = 0; attributes[i]; i += 2)
+            element->attributes[attributes[i]] = attributes[i + 1];
+        XmlElement& added = *element;
+        self.open.back()->children.push_back(std::move(element));
+        self.open.push_back(&added);
     }
 
-    static std::string decodeEntities(std::string_view raw) {
-        std::string out;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '&') {
-                out += raw[i];
-                continue;
-            }
-            size_t end = raw.find(';', i);
-            if (end == std::string_view::npos) {
-                out += raw[i];
-                continue;
-            }
-            std::string_view entity = raw.substr(i + 1, end - i - 1);
-            if (entity == "amp")
-                out += '&';
-            else if (entity == "lt")
-                out += '<';
-            else if (entity == "gt")
-                out += '>';
-            else if (entity == "quot")
-                out += '"';
-            else if (entity == "apos")
-                out += '\'';
-            else
-                out += '?';
-            i = end;
-        }
-        return out;
+    static void onEnd(void* data, const XML_Char*) {
+        auto& self = *static_cast<TreeBuilder*>(data);
+        self.open.pop_back();
     }
-
-    // Reads children of parent until the closing tag named closing ("" for the document's end).
-    bool readContent(XmlElement& parent, const std::string& closing) {
-        // Nesting is bounded so that hostile input cannot exhaust the stack.
-        if (++m_depth > 256)
-            return false;
-        while (true) {
-            size_t lt = m_text.find('<', m_pos);
-            if (lt == std::string_view::npos) {
-                --m_depth;
-                return closing.empty();
-            }
-            m_pos = lt;
-            if (startsWith("<!--")) {
-                if (!skipPast("-->"))
-                    return false;
-            } else if (startsWith("<![CDATA[")) {
-                if (!skipPast("]]>"))
-                    return false;
-            } else if (startsWith("<?") || startsWith("<!")) {
-                if (!skipPast(">"))
-                    return false;
-            } else if (startsWith("</")) {
-                m_pos += 2;
-                std::string name = readName();
-                if (!skipPast(">") || name != closing)
-                    return false;
-                --m_depth;
-                return true;
-            } else {
-                ++m_pos;
-                auto element = std::make_unique<XmlElement>();
-                element->name = readName();
-                if (element->name.empty())
-                    return false;
-                bool selfClosing = false;
-                while (true) {
-                    skipSpace();
-                    if (m_pos >= m_text.size())
-                        return false;
-                    if (startsWith("/>")) {
-                        m_pos += 2;
-                        selfClosing = true;
-                        break;
-                    }
-                    if (m_text[m_pos] == '>') {
-                        ++m_pos;
-                        break;
-                    }
-                    std::string key = readName();
-                    skipSpace();
-                    if (key.empty() || m_pos >= m_text.size() || m_text[m_pos] != '=')
-                        return false;
-                    ++m_pos;
-                    skipSpace();
-                    if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\''))
-                        return false;
-                    char quote = m_text[m_pos++];
-                    size_t end = m_text.find(quote, m_pos);
-                    if (end == std::string_view::npos)
-                        return false;
-                    element->attributes[key] = decodeEntities(m_text.substr(m_pos, end - m_pos));
-                    m_pos = end + 1;
-                }
-                XmlElement& added = *element;
-                parent.children.push_back(std::move(element));
-                if (!selfClosing && !readContent(added, added.name))
-                    return false;
-            }
-        }
-    }
-
-    std::string_view m_text;
-    size_t m_pos = 0;
-    int m_depth = 0;
 };
 
 } // namespace
 
 std::unique_ptr<XmlElement> readXmlDocument(std::string_view text) {
-    return XmlReader(text).readDocument();
+    if (text.size() > size_t(INT_MAX))
+        return nullptr;
+    auto root = std::make_unique<XmlElement>();
+    root->name = "#document";
+
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
+                                                                         &XML_ParserFree);
+    if (!parser)
+        return nullptr;
+    TreeBuilder builder;
+    builder.parser = parser.get();
+    builder.open.push_back(root.get());
+    XML_SetUserData(parser.get(), &builder);
+    XML_SetElementHandler(parser.get(), &TreeBuilder::onStart, &TreeBuilder::onEnd);
+    // Our documents are self-contained: nothing outside them is ever read.
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    if (XML_Parse(parser.get(), text.data(), int(text.size()), XML_TRUE) != XML_STATUS_OK || builder.tooDeep)
+        return nullptr;
+    return root;
 }
 
 } // namespace app

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     libcairo2-dev libsdl2-dev libsdl2-mixer-dev libfreetype-dev libcurl4-openssl-dev
-    librsvg2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+    librsvg2-dev nlohmann-json3-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
     xvfb xauth xdotool imagemagick python3 librsvg2-bin
     fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-urw-base35
