@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -19,6 +24,42 @@ int bytesPerSample(Uint16 format) {
     return SDL_AUDIO_BITSIZE(format) / 8;
 }
 
+// The audio driver asked for (SDL_AUDIODRIVER, "" for SDL's own choice).
+std::string requestedDriver() {
+    const char* name = std::getenv("SDL_AUDIODRIVER");
+    return name ? name : "";
+}
+
+// The driver request with which opening the device failed, if it did: a
+// machine without sound stays without it for the run, so the device is tried
+// once and reported once (per driver asked for).
+std::optional<std::string>& failedDriver() {
+    static std::optional<std::string> driver;
+    return driver;
+}
+
+// Runs open with the process's standard error sent to /dev/null. SDL offers no
+// way to quiet the ALSA library, which prints a dozen lines of its own when it
+// finds no device; what matters reaches the user through our one line instead.
+template <typename Open>
+bool withoutLibraryNoise(Open open) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, STDERR_FILENO);
+    bool opened = open();
+    if (saved >= 0 && null >= 0) {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+    }
+    if (null >= 0)
+        close(null);
+    if (saved >= 0)
+        close(saved);
+    return opened;
+}
+
 } // namespace
 
 AudioDevice::AudioDevice(int frequency, int bytesPerFrame)
@@ -33,13 +74,20 @@ std::shared_ptr<AudioDevice> AudioDevice::acquire() {
     if (auto device = currentDevice().lock()) {
         return device;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "brovela: no audio (%s); sounds are silent\n", SDL_GetError());
+    if (failedDriver() == requestedDriver())
         return nullptr;
-    }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "brovela: no audio device (%s); sounds are silent\n", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    bool opened = withoutLibraryNoise([] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        return true;
+    });
+    if (!opened) {
+        failedDriver() = requestedDriver();
+        std::fputs("brovela: no sound device: playing silently\n", stderr);
         return nullptr;
     }
     int frequency = 0;

@@ -11,6 +11,8 @@ class AudioDevice {
   public:
     // The open device, or nullptr when there is no usable audio output (no
     // device, no driver, or SDL_AUDIODRIVER names one that does not work).
+    // The device is tried once per run: after a failure, reported in one line
+    // on standard error, every later call returns nullptr at once.
     static std::shared_ptr<AudioDevice> acquire();
 
     ~AudioDevice();

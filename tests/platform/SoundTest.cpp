@@ -109,3 +109,12 @@ TEST(Sound, WithoutAnAudioDeviceEverySoundIsSilentAndTheProgramGoesOn) {
     EXPECT_EQ(sound->length(), 0.0);
     sound->play();
 }
+
+TEST(Sound, AMissingDeviceIsTriedOnceAndReportedInOneLine) {
+    ScopedAudioDriver driver("no-such-audio-driver-tried-once");
+    auto wav = makeWav(22050, 2205);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        Sound::create(wav.data(), wav.size())->play();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "brovela: no sound device: playing silently\n");
+}
