@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -9,8 +10,10 @@ namespace app {
 //   1. the command line: brovela --upload-host HOST
 //   2. else the environment: BROVELA_UPLOAD_HOST=HOST
 //   3. else DEFAULT_HOST.
-// HOST is a host name or address with an optional ":port" ("example.org",
-// "127.0.0.1:8080"); the transfer is plain HTTP, to port 80 unless given.
+// HOST is a host name (RFC 1123, at most 253 characters), an IPv4 address or a
+// bracketed IPv6 address, with an optional ":port" from 1 to 65535
+// ("example.org", "127.0.0.1:8080", "[::1]:8080"); the transfer is plain HTTP,
+// to port 80 unless given.
 class UploadServer {
   public:
     static constexpr const char* DEFAULT_HOST = "localhost";
@@ -19,11 +22,11 @@ class UploadServer {
     static constexpr const char* ENVIRONMENT_VARIABLE = "BROVELA_UPLOAD_HOST";
 
     static const std::string& host();
-    // False, and the host unchanged, for a value that is not a plain host:
-    // empty, or holding a character outside letters, digits and ".-_:[]".
+    // Why value cannot be the host, in a short sentence; empty when it can.
+    // The one check for every source of the host (command line, environment).
+    static std::string checkHost(std::string_view value);
+    // False, and the host unchanged, for a value that checkHost refuses.
     static bool setHost(const std::string& value);
-    // Takes the host from the environment when it names one; true if it did.
-    static bool setHostFromEnvironment();
 
     // "http://HOST/mivastro_filgetdibujo/snapshot.php".
     static std::string uploadUrl();

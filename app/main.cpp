@@ -5,61 +5,140 @@
 #include "platform/host/WindowHost.h"
 
 #include <SDL.h>
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#ifndef BROVELA_VERSION
+#define BROVELA_VERSION "unknown"
+#endif
 
 namespace {
 
-void printUsage() {
-    std::fputs(
-        "usage: brovela [--scale S] [--frames N] [--upload-host HOST]\n"
-        "  --scale S           initial window size as a multiple of the 320 x 480 stage (0.25 to 8, default "
-        "1)\n"
-        "  --frames N          quit after N frames (25 a second)\n"
-        "  --upload-host HOST  server that takes the snapshots, as name or address with an optional :port;\n"
-        "                      default $BROVELA_UPLOAD_HOST, else localhost\n",
-        stderr);
+constexpr const char* USAGE =
+    "usage: brovela [OPTION]...\n"
+    "A painting and colouring app for young children.\n"
+    "\n"
+    "  --fullscreen          start full screen (F11 switches between window and full screen)\n"
+    "  --scale S             initial window size as a multiple of the 320 x 480 stage\n"
+    "                        (0.25 to 8, default 1)\n"
+    "  --frames N            quit after N frames (25 a second), for scripted runs\n"
+    "  --upload-host HOST    server that takes the snapshots: a host name, an IPv4 address\n"
+    "                        or a bracketed IPv6 address, with an optional :port;\n"
+    "                        default $BROVELA_UPLOAD_HOST, else localhost\n"
+    "  -h, --help            print this help and exit\n"
+    "      --version         print the version and exit\n";
+
+constexpr double MIN_SCALE = 0.25;
+constexpr double MAX_SCALE = 8;
+constexpr uint64_t MAX_FRAMES = 1'000'000'000'000;
+
+// How a run that cannot start ends: the reason, a pointer to --help, status 2.
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "brovela: %s\nTry 'brovela --help' for the options.\n", reason.c_str());
+    return 2;
 }
 
-bool parseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
+
+// A plain decimal ("2", "1.5", ".5"), read whole: no sign, spaces, exponent, hex or "inf".
+std::optional<double> readDecimal(std::string_view text) {
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    bool wholeOk = whole.empty() || allDigits(whole);
+    bool fractionOk = point == std::string_view::npos || allDigits(fraction);
+    if (text.empty() || !wholeOk || !fractionOk || (whole.empty() && fraction.empty()))
+        return std::nullopt;
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::string quoted(const char* text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+enum Option { FULLSCREEN = 256, SCALE, FRAMES, UPLOAD_HOST, VERSION };
+
+const option LONG_OPTIONS[] = {
+    {"fullscreen", no_argument, nullptr, FULLSCREEN},
+    {"scale", required_argument, nullptr, SCALE},
+    {"frames", required_argument, nullptr, FRAMES},
+    {"upload-host", required_argument, nullptr, UPLOAD_HOST},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, VERSION},
+    {nullptr, 0, nullptr, 0},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     platform::WindowHost::Options options;
-    app::UploadServer::setHostFromEnvironment();
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        double value = 0;
-        if (arg == "--help" || arg == "-h") {
-            printUsage();
-            return 0;
-        }
-        if (arg == "--upload-host" && i + 1 < argc && app::UploadServer::setHost(argv[i + 1])) {
-            ++i;
-            continue;
-        }
-        if ((arg == "--scale" || arg == "--frames") && i + 1 < argc && parseNumber(argv[i + 1], value)) {
-            ++i;
-            if (arg == "--scale" && value >= 0.25 && value <= 8) {
-                options.scale = value;
-                continue;
-            }
-            if (arg == "--frames" && value >= 1 && value <= 1e12 && value == double(uint64_t(value))) {
-                options.maxFrames = uint64_t(value);
-                continue;
-            }
-        }
-        std::fprintf(stderr, "brovela: bad option %s\n", arg.c_str());
-        printUsage();
-        return 2;
+    // The environment's host counts only where the command line names none, but
+    // a bad one is refused either way rather than silently replaced.
+    std::optional<std::string> uploadHost;
+    if (const char* fromEnvironment = std::getenv(app::UploadServer::ENVIRONMENT_VARIABLE);
+        fromEnvironment && *fromEnvironment) {
+        std::string problem = app::UploadServer::checkHost(fromEnvironment);
+        if (!problem.empty())
+            return refuse(std::string(app::UploadServer::ENVIRONMENT_VARIABLE) + ": " + problem);
+        uploadHost = fromEnvironment;
     }
+
+    opterr = 0; // we say what is wrong ourselves, in one line
+    int index = 0;
+    for (int option; (option = getopt_long(argc, argv, ":h", LONG_OPTIONS, &index)) != -1;) {
+        switch (option) {
+        case 'h':
+            std::fputs(USAGE, stdout);
+            return 0;
+        case VERSION:
+            std::printf("brovela %s\n", BROVELA_VERSION);
+            return 0;
+        case FULLSCREEN:
+            options.fullscreen = true;
+            break;
+        case SCALE: {
+            auto scale = readDecimal(optarg);
+            if (!scale)
+                return refuse("--scale must be a number between 0.25 and 8, got " + quoted(optarg));
+            if (*scale < MIN_SCALE || *scale > MAX_SCALE)
+                return refuse("--scale must be between 0.25 and 8, got " + std::string(optarg));
+            options.scale = *scale;
+            break;
+        }
+        case FRAMES: {
+            bool valid = allDigits(optarg) && std::string_view(optarg).size() <= 13;
+            uint64_t frames = valid ? std::strtoull(optarg, nullptr, 10) : 0;
+            if (frames < 1 || frames > MAX_FRAMES)
+                return refuse("--frames must be a whole number from 1 to 1000000000000, got " + quoted(optarg));
+            options.maxFrames = frames;
+            break;
+        }
+        case UPLOAD_HOST: {
+            std::string problem = app::UploadServer::checkHost(optarg);
+            if (!problem.empty())
+                return refuse("--upload-host: " + problem);
+            uploadHost = optarg;
+            break;
+        }
+        case ':':
+            return refuse(std::string(argv[optind - 1]) + " needs a value");
+        default:
+            return refuse("unknown option " + std::string(argv[optind - 1]));
+        }
+    }
+    if (optind < argc)
+        return refuse("unexpected argument " + quoted(argv[optind]));
+    if (uploadHost)
+        app::UploadServer::setHost(*uploadHost);
 
     auto stage = platform::Stage::create();
     // The movie's main timeline is the root display object, for the whole run.

@@ -35,6 +35,8 @@ class WindowHost {
         double scale = 1;
         // Quit after this many frames; empty runs until the window closes.
         std::optional<uint64_t> maxFrames;
+        // Start full screen at the desktop's resolution, the stage letterboxed.
+        bool fullscreen = false;
         std::string title = "Brovela";
     };
 
