@@ -18,7 +18,8 @@ std::string& currentHost() {
 }
 
 bool isDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // A refused value is quoted in the reason, shortened so a huge one cannot flood the terminal.
@@ -57,7 +58,8 @@ bool isNameOrIPv4(std::string_view host) {
     size_t start = 0;
     while (true) {
         size_t dot = host.find('.', start);
-        if (!isLabel(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)))
+        if (!isLabel(
+                host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)))
             return false;
         if (dot == std::string_view::npos)
             return true;

@@ -52,7 +52,7 @@ std::unique_ptr<XmlElement> readXmlDocument(std::string_view text) {
     root->name = "#document";
 
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                         &XML_ParserFree);
+                                                                        &XML_ParserFree);
     if (!parser)
         return nullptr;
     TreeBuilder builder;

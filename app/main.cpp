@@ -46,7 +46,8 @@ int refuse(const std::string& reason) {
 }
 
 bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // A plain decimal ("2", "1.5", ".5"), read whole: no sign, spaces, exponent, hex or "inf".
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
             bool valid = allDigits(optarg) && std::string_view(optarg).size() <= 13;
             uint64_t frames = valid ? std::strtoull(optarg, nullptr, 10) : 0;
             if (frames < 1 || frames > MAX_FRAMES)
-                return refuse("--frames must be a whole number from 1 to 1000000000000, got " + quoted(optarg));
+                return refuse("--frames must be a whole number from 1 to 1000000000000, got " +
+                              quoted(optarg));
             options.maxFrames = frames;
             break;
         }

@@ -4,9 +4,9 @@
 #include <SDL_mixer.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,8 +41,7 @@ std::optional<std::string>& failedDriver() {
 // Runs open with the process's standard error sent to /dev/null. SDL offers no
 // way to quiet the ALSA library, which prints a dozen lines of its own when it
 // finds no device; what matters reaches the user through our one line instead.
-template <typename Open>
-bool withoutLibraryNoise(Open open) {
+template <typename Open> bool withoutLibraryNoise(Open open) {
     std::fflush(stderr);
     int saved = dup(STDERR_FILENO);
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

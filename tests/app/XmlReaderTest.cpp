@@ -29,15 +29,16 @@ TEST(XmlReader, DecodesEveryKindOfReference) {
         {"<r a='&lt;&amp;&gt;&quot;&apos;'/>", "<&>\"'"},
         {"<r a='&#65;&#x42;'/>", "AB"},
         {"<r a='ni&#xF1;o'/>", "ni\xC3\xB1o"},
-        {"<!DOCTYPE r [<!ENTITY pais 'Espa&#241;a'>]><r a='&pais;'/>", "Espa\xC3\xB1" "a"},
+        {"<!DOCTYPE r [<!ENTITY pais 'Espa&#241;a'>]><r a='&pais;'/>", "Espa\xC3\xB1"
+                                                                       "a"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rootAttribute(c.text), c.value) << c.text;
 }
 
 TEST(XmlReader, RefusesWhatIsNotOneWellFormedDocument) {
-    for (const char* text : {"", "<a/><b/>", "<a></b>", "<a b='1' b='2'/>", "<a>&unknown;</a>", "<a",
-                             "<a>&#0;</a>", "text"})
+    for (const char* text :
+         {"", "<a/><b/>", "<a></b>", "<a b='1' b='2'/>", "<a>&unknown;</a>", "<a", "<a>&#0;</a>", "text"})
         EXPECT_EQ(readXmlDocument(text), nullptr) << text;
 }
 
