@@ -21,7 +21,8 @@ template <class List> typename List::iterator findFirst(List& list, const Canvas
 } // namespace
 
 std::shared_ptr<CanvasObjectManager> CanvasObjectManager::getInstance() {
-    static const std::shared_ptr<CanvasObjectManager> instance = std::make_shared<CanvasObjectManager>();
+    static const std::shared_ptr<CanvasObjectManager> instance =
+        std::shared_ptr<CanvasObjectManager>(new CanvasObjectManager());
     return instance;
 }
 

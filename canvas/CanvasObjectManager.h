@@ -58,10 +58,10 @@ class CanvasObjectManager : public platform::EventDispatcher {
     std::vector<std::shared_ptr<CanvasObject>> objects() const;
     std::vector<std::shared_ptr<CanvasObject>> selectedObjects() const;
 
-    // Public for make_shared only; use getInstance().
+  private:
+    // getInstance() makes the one manager; nothing else can.
     CanvasObjectManager() = default;
 
-  private:
     using ObjectList = std::vector<std::weak_ptr<CanvasObject>>;
 
     void cleanUp(platform::Event& event);

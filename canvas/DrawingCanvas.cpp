@@ -228,53 +228,60 @@ Point DrawingCanvas::pointerPosition() const {
 }
 
 void DrawingCanvas::mouseHandler(MouseEvent& event) {
-    if (!_canvasEnabled)
+    if (event.type() == MouseEvent::MOUSE_UP) {
+        endPress();
         return;
-    // A stroke whose tool was taken away still ends at its release.
-    const bool endsStroke = _prevPoint && event.type() == MouseEvent::MOUSE_UP;
-    if (!_tool && !_mouseDrag && !endsStroke)
+    }
+    if (event.type() != MouseEvent::MOUSE_DOWN || !_canvasEnabled || (!_tool && !_mouseDrag))
         return;
 
-    if (event.type() == MouseEvent::MOUSE_DOWN) {
-        if (_mouseDrag) {
-            startPan();
-            return;
-        }
-        const auto renderType = _tool->renderType();
-        if (renderType == ToolRenderType::SINGLE_CLICK) {
-            if (auto bucket = std::dynamic_pointer_cast<FillBucketTool>(_tool))
-                fill(pointerPosition(), bucket->fillColor(), bucket->useEntireCanvas(),
-                     bucket->useAdvancedFill(), bucket->smoothStrength());
-            else
-                objectPress(event);
-            return;
-        }
-        auto stage = stageShared();
-        if (!stage) {
-            // Only the stage can deliver the moves and the release that end a stroke.
-            return;
-        }
-        if (renderType == ToolRenderType::CLICK_DRAG)
-            _prevPoint = pointerPosition();
-        _strokeStage = stage;
-        stage->addEventListener(MouseEvent::MOUSE_MOVE, platform::listener(this, &DrawingCanvas::drawOnMove));
-        draw(nullptr);
-        stage->addEventListener(MouseEvent::MOUSE_UP, platform::listener(this, &DrawingCanvas::mouseHandler));
-    } else if (event.type() == MouseEvent::MOUSE_UP) {
-        stopDrag();
-        if (!_prevPoint) {
-            if (auto stage = _strokeStage.lock())
-                stage->removeEventListener(MouseEvent::MOUSE_MOVE,
-                                           platform::listener(this, &DrawingCanvas::dragEventUpdater));
-            // A press whose tool fed no point left its move listener behind.
-            stopListeningForMoves();
-        } else {
-            commitStroke();
-        }
-        if (auto stage = _strokeStage.lock())
-            stage->removeEventListener(MouseEvent::MOUSE_UP,
-                                       platform::listener(this, &DrawingCanvas::mouseHandler));
+    if (_mouseDrag) {
+        startPan();
+        return;
     }
+    const auto renderType = _tool->renderType();
+    if (renderType == ToolRenderType::SINGLE_CLICK) {
+        if (auto bucket = std::dynamic_pointer_cast<FillBucketTool>(_tool))
+            fill(pointerPosition(), bucket->fillColor(), bucket->useEntireCanvas(), bucket->useAdvancedFill(),
+                 bucket->smoothStrength());
+        else
+            objectPress(event);
+        return;
+    }
+    auto stage = stageShared();
+    if (!stage) {
+        // Only the stage can deliver the moves and the release that end a stroke.
+        return;
+    }
+    if (renderType == ToolRenderType::CLICK_DRAG)
+        _prevPoint = pointerPosition();
+    _strokeStage = stage;
+    stage->addEventListener(MouseEvent::MOUSE_MOVE, platform::listener(this, &DrawingCanvas::drawOnMove));
+    draw(nullptr);
+    stage->addEventListener(MouseEvent::MOUSE_UP, platform::listener(this, &DrawingCanvas::mouseHandler));
+}
+
+void DrawingCanvas::endPress() {
+    // A drag or a pan ends at its release whatever became of the tool, pan mode or
+    // the input gate meanwhile: nothing else would ever end it. A stroke on a
+    // disabled canvas stays open until a release on the enabled canvas, as documented.
+    if (!_canvasEnabled && !_dragInProgress)
+        return;
+    stopDrag();
+    _dragInProgress = false;
+    auto stage = _strokeStage.lock();
+    if (stage)
+        stage->removeEventListener(MouseEvent::MOUSE_MOVE,
+                                   platform::listener(this, &DrawingCanvas::dragEventUpdater));
+    if (!_prevPoint) {
+        // A press whose tool fed no point left its move listener behind.
+        stopListeningForMoves();
+    } else if (_canvasEnabled) {
+        commitStroke();
+    }
+    if (stage && !_prevPoint)
+        stage->removeEventListener(MouseEvent::MOUSE_UP,
+                                   platform::listener(this, &DrawingCanvas::mouseHandler));
 }
 
 void DrawingCanvas::draw(MouseEvent* event) {

@@ -92,7 +92,9 @@ class DrawingCanvas : public platform::Sprite {
     void setCanvasPos(const platform::Point& pos);
 
     // While false the canvas ignores presses and releases (a stroke begun before
-    // stays open and its moves still draw) and receives no mouse events.
+    // stays open and its moves still draw) and receives no mouse events. A pan or
+    // object drag begun before still ends at its release, as it does when its tool
+    // or pan mode is taken away meanwhile.
     bool canvasEnabled() const { return _canvasEnabled; }
     void setCanvasEnabled(bool value);
 
@@ -156,6 +158,7 @@ class DrawingCanvas : public platform::Sprite {
     void keyboardShortcutHandler(platform::KeyboardEvent& event);
     void objectPress(const platform::MouseEvent& event);
     void mouseHandler(platform::MouseEvent& event);
+    void endPress();
     void dragEventUpdater(platform::MouseEvent& event);
     void draw(platform::MouseEvent* event);
     void drawOnMove(platform::MouseEvent& event) { draw(&event); }
@@ -184,6 +187,9 @@ class DrawingCanvas : public platform::Sprite {
     int32_t _maxHistoryLength = 0;
     uint32_t _historyPosition = 0;
     bool _shiftKeyWasDown = false;
+    // True from the press of a pan or of an object-layer tool on an object until its
+    // release, which ends the drag whatever the tool, pan mode or input gate are then.
+    bool _dragInProgress = false;
     // The stage the stroke listeners were registered on, so that they are removed
     // from it even if the canvas left the stage during the stroke.
     std::weak_ptr<platform::Stage> _strokeStage;

@@ -90,6 +90,7 @@ void DrawingCanvas::objectPress(const platform::MouseEvent& event) {
     }
     if (stage) {
         _strokeStage = stage;
+        _dragInProgress = true;
         stage->addEventListener(platform::MouseEvent::MOUSE_UP,
                                 platform::listener(this, &DrawingCanvas::mouseHandler));
     }

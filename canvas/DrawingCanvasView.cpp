@@ -65,6 +65,7 @@ void DrawingCanvas::startPan() {
     const double h = container->height() - _canvasHeight;
     container->startDrag(false, platform::Rectangle(-w, -h, w, h));
     _strokeStage = stage;
+    _dragInProgress = true;
     stage->addEventListener(platform::MouseEvent::MOUSE_UP,
                             platform::listener(this, &DrawingCanvas::mouseHandler));
     stage->addEventListener(platform::MouseEvent::MOUSE_MOVE,

@@ -1,4 +1,4 @@
-#include "CanvasTestSupport.h"
+#include "CanvasObjectTestSupport.h"
 #include "canvas/CanvasObjectEvent.h"
 #include "canvas/CanvasObjectManager.h"
 #include "canvas/Text.h"
@@ -24,23 +24,6 @@ using platform::Point;
 using namespace canvastest;
 
 namespace {
-
-std::shared_ptr<TextSettings> textSettings() {
-    auto font = platform::Font::createFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                               platform::FontType::EMBEDDED, "Canvas Text");
-    platform::Font::registerFont(font);
-    return TextSettings::create(font, platform::TextFormat::create(std::nullopt, 14.0, 0x000000u));
-}
-
-std::vector<std::shared_ptr<Text>> boxesOn(StageWithCanvas& scene) {
-    std::vector<std::shared_ptr<Text>> boxes;
-    auto box = scene.container();
-    auto layer = std::dynamic_pointer_cast<platform::Sprite>(box->getChildAt(box->numChildren() - 1));
-    for (int32_t i = 0; i < layer->numChildren(); ++i)
-        if (auto text = std::dynamic_pointer_cast<Text>(layer->getChildAt(i)))
-            boxes.push_back(text);
-    return boxes;
-}
 
 struct CanvasEvents {
     std::vector<std::string> types;

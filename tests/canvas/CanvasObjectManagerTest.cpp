@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using canvas::CanvasObject;
@@ -47,6 +48,8 @@ class ManagerTest : public ::testing::Test {
 } // namespace
 
 TEST_F(ManagerTest, IsOneInstanceForTheProcess) {
+    static_assert(!std::is_default_constructible_v<CanvasObjectManager>,
+                  "the single instance is the only way to a manager");
     EXPECT_EQ(CanvasObjectManager::getInstance(), manager);
 }
 
@@ -185,6 +188,19 @@ TEST_F(ManagerTest, ExitEditAllEndsEditModeOfEveryRegisteredObjectLastFirst) {
     EXPECT_EQ(exits, (std::vector<std::string>{"b", "a"}));
     EXPECT_FALSE(manager->areObjectsBeingEdited());
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ManagerTest, DeselectAllEndsEditModeOfTheSelection) {
+    auto a = object("a"), b = object("b");
+    for (const auto& o : {a, b})
+        manager->addObject(o);
+    manager->selectAll();
+    a->setEditing(true);
+    manager->deselectAll();
+    EXPECT_FALSE(a->editing());
+    EXPECT_FALSE(a->selected());
+    EXPECT_FALSE(b->selected());
+    EXPECT_FALSE(manager->areObjectsBeingEdited());
 }
 
 TEST(CanvasObject, EditEventsRunBeforeTheFlagChangesAndOnlyOnAChange) {

@@ -1,3 +1,4 @@
+#include "CanvasObjectTestSupport.h"
 #include "canvas/CanvasObjectEvent.h"
 #include "canvas/CanvasObjectManager.h"
 #include "canvas/Text.h"
@@ -5,6 +6,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/GlowFilter.h"
 #include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextField.h"
@@ -14,16 +16,9 @@
 
 using canvas::Text;
 using canvas::TextSettings;
+using canvastest::textSettings;
 
 namespace {
-
-std::shared_ptr<TextSettings> settings(int32_t background = -1, int32_t border = -1) {
-    auto font = platform::Font::createFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                               platform::FontType::EMBEDDED, "Brovela Text");
-    platform::Font::registerFont(font);
-    return TextSettings::create(font, platform::TextFormat::create(std::nullopt, 14.0, 0x000000u), background,
-                                border);
-}
 
 // The frame colour a box shows: 0 for none, else the glow's colour.
 uint32_t frameColour(const Text& box) {
@@ -39,7 +34,7 @@ uint32_t frameColour(const Text& box) {
 
 TEST(TextObject, ArrivingOnTheStageSelectsItAndEntersEditModeWithTheFocus) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     EXPECT_EQ(frameColour(*box), 0u);
     EXPECT_FALSE(box->selected());
     EXPECT_EQ(box->textField()->name(), "text_label");
@@ -57,7 +52,7 @@ TEST(TextObject, ArrivingOnTheStageSelectsItAndEntersEditModeWithTheFocus) {
 
 TEST(TextObject, FrameFollowsSelectionAndEditMode) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     host.stage()->addChild(box);
 
     box->setSelected(true);
@@ -81,7 +76,7 @@ TEST(TextObject, FrameFollowsSelectionAndEditMode) {
 
 TEST(TextObject, LosingTheFocusEndsEditModeAndADoubleClickStartsItAgain) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     box->setX(20);
     box->setY(20);
     host.stage()->addChild(box);
@@ -99,7 +94,7 @@ TEST(TextObject, LosingTheFocusEndsEditModeAndADoubleClickStartsItAgain) {
 
 TEST(TextObject, TheFrameGrowsWithTheTypedText) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     host.stage()->addChild(box);
     const double before = box->frame()->width();
     host.typeText("Una frase bastante larga");
@@ -108,13 +103,13 @@ TEST(TextObject, TheFrameGrowsWithTheTypedText) {
 }
 
 TEST(TextObject, SettingsColoursOrWhiteWhenNone) {
-    auto plain = Text::create(settings());
+    auto plain = Text::create(textSettings());
     EXPECT_FALSE(plain->textField()->background());
     EXPECT_FALSE(plain->textField()->border());
     EXPECT_EQ(plain->textField()->backgroundColor(), 0xFFFFFFu);
     EXPECT_EQ(plain->textField()->borderColor(), 0xFFFFFFu);
 
-    plain->setTextSetting(settings(0x112233, 0x445566));
+    plain->setTextSetting(textSettings(0x112233, 0x445566));
     EXPECT_TRUE(plain->textField()->background());
     EXPECT_TRUE(plain->textField()->border());
     EXPECT_EQ(plain->textField()->backgroundColor(), 0x112233u);
@@ -123,7 +118,7 @@ TEST(TextObject, SettingsColoursOrWhiteWhenNone) {
 
 TEST(TextObject, AfterLeavingTheStageItNoLongerReactsOrReentersEditMode) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     host.stage()->addChild(box);
     box->setEditing(false);
     host.stage()->removeChild(box);
@@ -138,12 +133,12 @@ TEST(TextObject, AfterLeavingTheStageItNoLongerReactsOrReentersEditMode) {
 
 TEST(TextObject, ManagerGivesNewSettingsOnlyToSelectedTextBoxes) {
     auto manager = canvas::CanvasObjectManager::getInstance();
-    auto chosen = Text::create(settings());
-    auto other = Text::create(settings());
+    auto chosen = Text::create(textSettings());
+    auto other = Text::create(textSettings());
     manager->addObject(chosen);
     manager->addObject(other);
     manager->setSelection({chosen});
-    auto fresh = settings(0xABCDEF);
+    auto fresh = textSettings(0xABCDEF);
     manager->changeSettingsForSelectedObjects(fresh);
     EXPECT_EQ(chosen->textSetting(), fresh);
     EXPECT_NE(other->textSetting(), fresh);
@@ -156,7 +151,7 @@ TEST(TextObject, IsFreedWhenDroppedWhileRegistered) {
     std::weak_ptr<Text> watch;
     {
         platform::HeadlessHost host;
-        auto box = Text::create(settings());
+        auto box = Text::create(textSettings());
         watch = box;
         canvas::CanvasObjectManager::getInstance()->addObject(box);
         host.stage()->addChild(box);
@@ -165,7 +160,7 @@ TEST(TextObject, IsFreedWhenDroppedWhileRegistered) {
 }
 
 TEST(TextObject, EditModeOffTheStageChangesTheLookButTouchesNoFocus) {
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     box->setEditing(true);
     EXPECT_TRUE(box->editing());
     EXPECT_EQ(frameColour(*box), 0xFFCC00u);
@@ -175,7 +170,7 @@ TEST(TextObject, EditModeOffTheStageChangesTheLookButTouchesNoFocus) {
 
 TEST(TextObject, EnteringEditModePutsTheCaretUnderThePointer) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     host.stage()->addChild(box);
     host.typeText("Hola mundo");
     box->setEditing(false);
@@ -190,7 +185,7 @@ TEST(TextObject, EnteringEditModePutsTheCaretUnderThePointer) {
 
 TEST(TextObject, TheSelectedFrameIsARedGlowJustOutsideTheBox) {
     platform::HeadlessHost host;
-    auto box = Text::create(settings());
+    auto box = Text::create(textSettings());
     box->setX(40);
     box->setY(40);
     host.stage()->addChild(box);
@@ -204,4 +199,34 @@ TEST(TextObject, TheSelectedFrameIsARedGlowJustOutsideTheBox) {
     EXPECT_GT((glow >> 16) & 0xFF, (glow & 0xFF) + 0x20)
         << std::hex << glow << ": red shows just outside the box";
     EXPECT_EQ(picture->getPixel32(right + 12, middle), 0xFFFFFFFFu) << "the glow fades within a few pixels";
+}
+
+TEST(TextObject, NewSettingsRestyleTheTextAlreadyTyped) {
+    platform::HeadlessHost host;
+    auto box = Text::create(textSettings());
+    host.stage()->addChild(box);
+    host.typeText("Hola");
+    const double narrow = box->textField()->textWidth();
+    box->setTextSetting(textSettings(-1, -1, 28.0));
+    EXPECT_EQ(box->textField()->getTextFormat(0, 4)->size(), 28.0);
+    EXPECT_GT(box->textField()->textWidth(), narrow * 1.5);
+    EXPECT_DOUBLE_EQ(box->frame()->width(), box->textField()->width()) << "the frame follows the new size";
+}
+
+TEST(TextObject, ADoubleClickInEditModeChangesNothing) {
+    platform::HeadlessHost host;
+    auto box = Text::create(textSettings());
+    host.stage()->addChild(box);
+    host.typeText("Hola mundo");
+    box->textField()->setSelection(2, 7);
+    int editEvents = 0;
+    for (const char* type : {"enterEdit", "exitEdit"})
+        box->addEventListener(type, platform::listener(&editEvents, [&](platform::Event&) { ++editEvents; }));
+    // Over the first character, where entering edit mode would put the caret.
+    host.pointerMove(4, box->textField()->height() / 2);
+    box->dispatchEvent(platform::MouseEvent::create(platform::MouseEvent::DOUBLE_CLICK));
+    EXPECT_TRUE(box->editing());
+    EXPECT_EQ(box->textField()->selectionBeginIndex(), 2);
+    EXPECT_EQ(box->textField()->selectionEndIndex(), 7);
+    EXPECT_EQ(editEvents, 0);
 }
