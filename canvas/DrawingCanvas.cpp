@@ -69,8 +69,8 @@ std::shared_ptr<DrawingCanvas> DrawingCanvas::create(uint32_t width, uint32_t he
     self->addEventListener(platform::Event::ADDED_TO_STAGE,
                            platform::listener(self.get(), &DrawingCanvas::addToStageHandler));
     self->setScrollRect(platform::Rectangle(0, 0, self->_canvasWidth, self->_canvasHeight));
-    // A length beyond the largest int turns negative, as it always has; callers pass small values.
-    self->initHistory(static_cast<int32_t>(historyLength));
+    // The length is kept as an int: one beyond the largest int is taken as the largest.
+    self->initHistory(static_cast<int32_t>(std::min<uint32_t>(historyLength, INT32_MAX)));
     return self;
 }
 

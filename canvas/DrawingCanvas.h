@@ -6,6 +6,7 @@
 #include "platform/geom/Rectangle.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,9 +42,14 @@ class DrawingCanvas : public platform::Sprite {
     static constexpr uint32_t MAX_HEIGHT = 4095;
     static constexpr uint32_t MAX_BITMAP_DIM = 5500;
     static inline const std::string HISTORY_LENGTH_CHANGE = "historyLengthChange";
+    // The most memory the undo history's snapshots may take together, each counted
+    // as its pixels (4 bytes each) but at least 4 KiB: 1 GiB holds 16 snapshots of
+    // the largest canvas, 2,706 of 310 x 320 and 262,144 of the smallest.
+    static constexpr uint64_t MAX_HISTORY_BYTES = uint64_t(1) << 30;
 
     // Sizes in pixels: below 1 they become 1, above MAX_WIDTH / MAX_HEIGHT they are
-    // capped. historyLength 0 keeps the undo history off. overlay and underlay
+    // capped. historyLength 0 keeps the undo history off; any other value is a
+    // bound on the snapshots kept, which memory may lower (maxHistoryLength). overlay and underlay
     // (may be null) stay owned by the caller.
     static std::shared_ptr<DrawingCanvas> create(uint32_t width = 100, uint32_t height = 100,
                                                  uint32_t historyLength = 0,
@@ -99,7 +105,11 @@ class DrawingCanvas : public platform::Sprite {
     void setCanvasEnabled(bool value);
 
     uint32_t historyLength() const;
-    uint32_t maxHistoryLength() const { return static_cast<uint32_t>(_maxHistoryLength); }
+    // The most snapshots the history keeps at the current size: the length given
+    // to create() (one above the largest int counts as the largest int), lowered to
+    // what fits in MAX_HISTORY_BYTES, never below one; 0 while the history is off.
+    // Snapshots of another size count with their own size against the memory bound.
+    uint32_t maxHistoryLength() const;
     uint32_t historyPosition() const { return _historyPosition; }
     // Redo and undo: show the next / previous snapshot; nothing at either end or
     // with the history off. Neither dispatches an event.
@@ -149,6 +159,8 @@ class DrawingCanvas : public platform::Sprite {
     void initHistory(int32_t length);
     void writeToHistory();
     void restoreFromHistory();
+    void dropOldestSnapshot();
+    void dropNewestSnapshot();
     void dispatchCanvasEvent(const std::string& type);
     void clampContainer();
     void startPan();
@@ -183,8 +195,11 @@ class DrawingCanvas : public platform::Sprite {
     double _zoom = 1.0;
     uint32_t _minZoom = 1;
     uint32_t _maxZoom = 0;
-    std::optional<std::vector<std::shared_ptr<platform::BitmapData>>> _history;
+    // Oldest first; a deque, since the oldest is dropped as often as the newest.
+    std::optional<std::deque<std::shared_ptr<platform::BitmapData>>> _history;
     int32_t _maxHistoryLength = 0;
+    // What the snapshots in _history count against MAX_HISTORY_BYTES.
+    uint64_t _historyBytes = 0;
     uint32_t _historyPosition = 0;
     bool _shiftKeyWasDown = false;
     // True from the press of a pan or of an object-layer tool on an object until its

@@ -2,16 +2,34 @@
 #include "canvas/DrawingCanvas.h"
 #include "platform/bitmap/BitmapData.h"
 
+#include <algorithm>
+
 namespace canvas {
 
 namespace {
 
 constexpr uint32_t TRANSPARENT_WHITE = 0x00FFFFFF;
+// Below this a snapshot's bookkeeping, not its pixels, is what it costs.
+constexpr uint64_t SMALLEST_SNAPSHOT_COST = 4096;
+
+uint64_t snapshotCost(int64_t width, int64_t height) {
+    return std::max<uint64_t>(static_cast<uint64_t>(width * height) * 4, SMALLEST_SNAPSHOT_COST);
+}
+
+uint64_t snapshotCost(const platform::BitmapData& snapshot) {
+    return snapshotCost(snapshot.width(), snapshot.height());
+}
 
 } // namespace
 
 uint32_t DrawingCanvas::historyLength() const {
     return _history ? static_cast<uint32_t>(_history->size()) : 0;
+}
+
+uint32_t DrawingCanvas::maxHistoryLength() const {
+    const uint64_t fitting =
+        std::max<uint64_t>(MAX_HISTORY_BYTES / snapshotCost(_canvasWidth, _canvasHeight), 1);
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(_maxHistoryLength), fitting));
 }
 
 void DrawingCanvas::initHistory(int32_t length) {
@@ -26,20 +44,30 @@ void DrawingCanvas::writeToHistory() {
     if (!_history)
         return;
     auto& history = *_history;
-    while (history.size() > static_cast<size_t>(_historyPosition) + 1) {
-        history.back()->dispose();
-        history.pop_back();
-    }
-    // The bound is compared as unsigned, so a length given beyond the largest int
-    // (stored negative) still bounds the history instead of letting it grow forever.
-    const size_t bound = static_cast<uint32_t>(_maxHistoryLength);
-    while (!history.empty() && history.size() >= bound) {
-        history.front()->dispose();
-        history.erase(history.begin());
-    }
+    while (history.size() > static_cast<size_t>(_historyPosition) + 1)
+        dropNewestSnapshot();
+    const size_t bound = maxHistoryLength();
+    const uint64_t cost = snapshotCost(*_bmp);
+    while (!history.empty() && (history.size() >= bound || _historyBytes + cost > MAX_HISTORY_BYTES))
+        dropOldestSnapshot();
     history.push_back(_bmp->clone());
+    _historyBytes += cost;
     _historyPosition = static_cast<uint32_t>(history.size() - 1);
     dispatchEvent(platform::Event::create(HISTORY_LENGTH_CHANGE));
+}
+
+void DrawingCanvas::dropOldestSnapshot() {
+    auto& history = *_history;
+    _historyBytes -= snapshotCost(*history.front());
+    history.front()->dispose();
+    history.pop_front();
+}
+
+void DrawingCanvas::dropNewestSnapshot() {
+    auto& history = *_history;
+    _historyBytes -= snapshotCost(*history.back());
+    history.back()->dispose();
+    history.pop_back();
 }
 
 void DrawingCanvas::restoreFromHistory() {
@@ -73,6 +101,7 @@ void DrawingCanvas::clearHistory() {
         for (const auto& snapshot : *_history)
             snapshot->dispose();
         _history.emplace();
+        _historyBytes = 0;
         _historyPosition = 0;
     }
     dispatchEvent(platform::Event::create(HISTORY_LENGTH_CHANGE));

@@ -226,3 +226,54 @@ TEST(CanvasHistory, RestoresAnOlderSizeAtTheTopLeft) {
         }
     }
 }
+
+TEST(CanvasHistory, DrawToCanvasWritesAnEntryForBitmapsAndDisplayObjects) {
+    auto canvas = DrawingCanvas::create(20, 20, 5);
+    Recorder recorder;
+    recorder.listenTo(*canvas);
+    canvas->drawToCanvas(platform::BitmapData::create(20, 20, true, 0xFFFF0000));
+    auto square = platform::Sprite::create();
+    square->graphics().beginFill(0x0000FF, 1);
+    square->graphics().drawRect(0, 0, 5, 5);
+    canvas->drawToCanvas(std::static_pointer_cast<platform::DisplayObject>(square));
+    EXPECT_EQ(canvas->historyLength(), 3u);
+    EXPECT_EQ(canvas->historyPosition(), 2u);
+    EXPECT_EQ(recorder.types, (std::vector<std::string>{"historyLengthChange", "historyLengthChange"}));
+    canvas->prevHistory();
+    EXPECT_EQ(canvas->drawing(true)->getPixel32(2, 2), 0xFFFF0000u);
+}
+
+TEST(CanvasHistory, UndoAfterGrowingClearsWhatLiesOutsideTheOlderSnapshot) {
+    auto canvas = DrawingCanvas::create(310, 320, 5);
+    canvas->drawToCanvas(platform::BitmapData::create(310, 320, true, 0xFFFF0000));
+    canvas->setCanvasWidth(400);
+    canvas->drawToCanvas(platform::BitmapData::create(400, 320, true, 0xFF0000FF));
+    canvas->prevHistory();
+    auto shown = canvas->drawing(true);
+    EXPECT_EQ(shown->width(), 400);
+    EXPECT_EQ(shown->getPixel32(309, 10), 0xFFFF0000u);
+    EXPECT_EQ(shown->getPixel32(310, 10), CLEAR) << "the blue drawn after growing is gone";
+    EXPECT_EQ(shown->getPixel32(399, 319), CLEAR);
+}
+
+TEST(CanvasHistory, ItsBoundIsTheGivenLengthLoweredToWhatMemoryHolds) {
+    const uint64_t smallSnapshot = 310 * 320 * 4;
+    const uint64_t largestSnapshot = 4095ull * 4095 * 4;
+    struct Case {
+        uint32_t width, height, length;
+        uint64_t bound;
+    };
+    const Case cases[] = {
+        {310, 320, 0, 0},
+        {310, 320, 3, 3},
+        {310, 320, 0x7FFFFFFF, DrawingCanvas::MAX_HISTORY_BYTES / smallSnapshot},
+        {310, 320, 0xFFFFFFFF, DrawingCanvas::MAX_HISTORY_BYTES / smallSnapshot},
+        {1, 1, 0xFFFFFFFF, DrawingCanvas::MAX_HISTORY_BYTES / 4096},
+        {4095, 4095, 100, DrawingCanvas::MAX_HISTORY_BYTES / largestSnapshot},
+    };
+    for (const auto& c : cases) {
+        auto canvas = DrawingCanvas::create(c.width, c.height, c.length);
+        EXPECT_EQ(canvas->maxHistoryLength(), c.bound) << c.width << " x " << c.height << ", " << c.length;
+        EXPECT_EQ(canvas->historyLength(), c.length == 0 ? 0u : 1u);
+    }
+}
