@@ -31,8 +31,8 @@ struct StageWithCanvas {
     std::shared_ptr<platform::Stage> stage = host.stage();
     std::shared_ptr<canvas::DrawingCanvas> drawingCanvas;
 
-    explicit StageWithCanvas(uint32_t width = 310, uint32_t height = 320)
-        : drawingCanvas(canvas::DrawingCanvas::create(width, height)) {
+    explicit StageWithCanvas(uint32_t width = 310, uint32_t height = 320, uint32_t historyLength = 0)
+        : drawingCanvas(canvas::DrawingCanvas::create(width, height, historyLength)) {
         stage->addChild(drawingCanvas);
     }
 

@@ -20,17 +20,12 @@ constexpr uint32_t OPAQUE_RED = 0xFFFF0000;
 constexpr int32_t NO_OUTLINE = -1;
 constexpr int32_t NO_FILL = -1;
 
-struct Stroke {
-    std::vector<std::pair<double, double>> points; // press, moves..., release at the last
-};
-
-void drawStroke(StageWithCanvas& scene, const Stroke& stroke) {
-    const auto& [x0, y0] = stroke.points.front();
-    scene.press(x0, y0);
-    for (size_t i = 1; i < stroke.points.size(); ++i)
-        scene.move(stroke.points[i].first, stroke.points[i].second);
-    const auto& [x1, y1] = stroke.points.back();
-    scene.release(x1, y1);
+// A press at the first point, a move to each further point, a release at the last.
+void drawStroke(StageWithCanvas& scene, const std::vector<std::pair<double, double>>& points) {
+    scene.press(points.front().first, points.front().second);
+    for (size_t i = 1; i < points.size(); ++i)
+        scene.move(points[i].first, points[i].second);
+    scene.release(points.back().first, points.back().second);
 }
 
 } // namespace
@@ -38,7 +33,7 @@ void drawStroke(StageWithCanvas& scene, const Stroke& stroke) {
 TEST(CanvasClickDrag, AShapeStrokeCommitsOnlyItsLastShape) {
     StageWithCanvas scene(120, 120);
     scene.drawingCanvas->setActiveTool(ShapeTool::create(1, NO_OUTLINE, 0xFF0000, 1, 1, "rectangle"));
-    drawStroke(scene, {{{10, 10}, {100, 100}, {60, 20}, {30, 30}}});
+    drawStroke(scene, {{10, 10}, {100, 100}, {60, 20}, {30, 30}});
     auto picture = scene.snapshot();
     EXPECT_EQ(picture->getPixel32(20, 20), OPAQUE_RED);
     for (auto [x, y] : std::vector<std::pair<int, int>>{{90, 90}, {50, 15}, {35, 35}})
@@ -59,7 +54,7 @@ TEST(CanvasCommit, LineAndShapeToolsInEraseModeErase) {
         StageWithCanvas scene(100, 100);
         scene.drawingCanvas->drawToCanvas(platform::BitmapData::create(100, 100, true, OPAQUE_BLACK));
         scene.drawingCanvas->setActiveTool(c.tool());
-        drawStroke(scene, {{{20, 20}, {60, 40}}});
+        drawStroke(scene, {{20, 20}, {60, 40}});
         auto picture = scene.snapshot();
         EXPECT_EQ(picture->getPixel32(40, 30), CLEAR);
         EXPECT_EQ(picture->getPixel32(40, 70), OPAQUE_BLACK);
@@ -71,7 +66,7 @@ TEST(CanvasShapeShift, ShiftTurnsARectangleIntoASquareOnItsLongerSide) {
     auto shape = ShapeTool::create(1, NO_OUTLINE, 0xFF0000, 1, 1, "rectangle");
     scene.drawingCanvas->setActiveTool(shape);
     scene.host.setModifiers({true, false, false});
-    drawStroke(scene, {{{10, 10}, {50, 30}}});
+    drawStroke(scene, {{10, 10}, {50, 30}});
     scene.host.setModifiers({false, false, false});
     EXPECT_EQ(shape->type(), "square");
     auto picture = scene.snapshot();
@@ -83,7 +78,7 @@ TEST(CanvasShapeShift, ACircleSetByItsOwnerStaysACircleWithoutShift) {
     StageWithCanvas scene(100, 100);
     auto shape = ShapeTool::create(1, NO_OUTLINE, 0xFF0000, 1, 1, "circle");
     scene.drawingCanvas->setActiveTool(shape);
-    drawStroke(scene, {{{10, 10}, {50, 30}, {50, 30}}});
+    drawStroke(scene, {{10, 10}, {50, 30}, {50, 30}});
     EXPECT_EQ(shape->type(), "circle");
     // Centre (30, 20), radius half the diagonal (22.4); the oval would reach y 30 only.
     auto picture = scene.snapshot();
@@ -92,23 +87,19 @@ TEST(CanvasShapeShift, ACircleSetByItsOwnerStaysACircleWithoutShift) {
 }
 
 TEST(CanvasHistory, AnEraseStrokeWritesOneEntryHoweverManySegmentsItClears) {
-    platform::HeadlessHost host;
-    auto canvas = DrawingCanvas::create(100, 100, 10);
-    host.stage()->addChild(canvas);
-    canvas->drawToCanvas(platform::BitmapData::create(100, 100, true, OPAQUE_BLACK));
+    StageWithCanvas scene(100, 100, 10);
+    auto& canvas = *scene.drawingCanvas;
+    canvas.drawToCanvas(platform::BitmapData::create(100, 100, true, OPAQUE_BLACK));
     int announced = 0;
-    canvas->addEventListener(DrawingCanvas::HISTORY_LENGTH_CHANGE,
-                             platform::listener(&announced, [&](platform::Event&) { ++announced; }));
-    const uint32_t before = canvas->historyLength();
-    canvas->setActiveTool(BrushTool::create(8, 0x000000, 1, 0, "square", "erase"));
-    host.pointerDown(10, 10);
-    for (double x : {20.0, 30.0, 40.0, 50.0})
-        host.pointerMove(x, 10);
-    host.pointerUp(50, 10);
-    EXPECT_EQ(canvas->historyLength(), before + 1);
+    canvas.addEventListener(DrawingCanvas::HISTORY_LENGTH_CHANGE,
+                            platform::listener(&announced, [&](platform::Event&) { ++announced; }));
+    const uint32_t before = canvas.historyLength();
+    canvas.setActiveTool(BrushTool::create(8, 0x000000, 1, 0, "square", "erase"));
+    drawStroke(scene, {{10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}});
+    EXPECT_EQ(canvas.historyLength(), before + 1);
     EXPECT_EQ(announced, 1);
-    canvas->prevHistory();
-    EXPECT_EQ(canvas->drawing(true)->getPixel32(30, 10), OPAQUE_BLACK)
+    canvas.prevHistory();
+    EXPECT_EQ(canvas.drawing(true)->getPixel32(30, 10), OPAQUE_BLACK)
         << "one undo brings the whole stroke back";
 }
 
@@ -127,7 +118,7 @@ TEST(CanvasCaps, TheSolidLineAndTheRoundBrushEndInRoundCaps) {
         SCOPED_TRACE(c.name);
         StageWithCanvas scene(100, 100);
         scene.drawingCanvas->setActiveTool(c.tool());
-        drawStroke(scene, {{{20, 20}, {40, 20}}});
+        drawStroke(scene, {{20, 20}, {40, 20}});
         auto picture = scene.snapshot();
         EXPECT_EQ(picture->getPixel32(43, 20), OPAQUE_BLACK) << "the cap reaches beyond the end";
         EXPECT_EQ(picture->getPixel32(44, 24), CLEAR) << "and is round";
@@ -138,7 +129,7 @@ TEST(CanvasCaps, RectanglesHaveSharpCornersAndOvalsRoundEnds) {
     StageWithCanvas scene(140, 140);
     // An outline of width 8 around (20, 20)-(60, 50): its outer corners reach (16, 16) and (64, 16).
     scene.drawingCanvas->setActiveTool(ShapeTool::create(8, 0x000000, NO_FILL, 1, 1, "rectangle"));
-    drawStroke(scene, {{{20, 20}, {60, 50}}});
+    drawStroke(scene, {{20, 20}, {60, 50}});
     auto picture = scene.snapshot();
     EXPECT_EQ(picture->getPixel32(16, 16), OPAQUE_BLACK) << "the corner where the outline starts and ends";
     EXPECT_EQ(picture->getPixel32(63, 16), OPAQUE_BLACK) << "a corner inside the outline";
@@ -147,7 +138,7 @@ TEST(CanvasCaps, RectanglesHaveSharpCornersAndOvalsRoundEnds) {
     // (100, 60); a square cap there would fill the pixel at (109, 50), outside the ring.
     scene.drawingCanvas->clearCanvas();
     scene.drawingCanvas->setActiveTool(ShapeTool::create(20, 0x000000, NO_FILL, 1, 1, "oval"));
-    drawStroke(scene, {{{20, 20}, {100, 100}}});
+    drawStroke(scene, {{20, 20}, {100, 100}});
     picture = scene.snapshot();
     EXPECT_EQ(picture->getPixel32(95, 60), OPAQUE_BLACK);
     EXPECT_LT(alphaOf(picture->getPixel32(109, 50)), 0x80u);
