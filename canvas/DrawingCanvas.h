@@ -48,9 +48,9 @@ class DrawingCanvas : public platform::Sprite {
     static constexpr uint64_t MAX_HISTORY_BYTES = uint64_t(1) << 30;
 
     // Sizes in pixels: below 1 they become 1, above MAX_WIDTH / MAX_HEIGHT they are
-    // capped. historyLength 0 keeps the undo history off; any other value is a
-    // bound on the snapshots kept, which memory may lower (maxHistoryLength). overlay and underlay
-    // (may be null) stay owned by the caller.
+    // capped. historyLength 0 keeps the undo history off; any other value bounds
+    // the snapshots kept, a bound that memory may lower (maxHistoryLength).
+    // overlay and underlay (may be null) stay owned by the caller.
     static std::shared_ptr<DrawingCanvas> create(uint32_t width = 100, uint32_t height = 100,
                                                  uint32_t historyLength = 0,
                                                  std::shared_ptr<platform::DisplayObject> overlay = nullptr,
