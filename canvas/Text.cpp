@@ -26,7 +26,7 @@ int32_t characterCount(const std::string& utf8) {
 } // namespace
 
 std::shared_ptr<Text> Text::create(std::shared_ptr<TextSettings> settings) {
-    auto text = std::make_shared<Text>(std::move(settings));
+    auto text = std::shared_ptr<Text>(new Text(std::move(settings)));
     // Listeners are registered once the box is shared-owned, so that none of
     // them keeps it alive.
     text->build();

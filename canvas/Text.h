@@ -48,10 +48,11 @@ class Text : public CanvasObject {
     std::shared_ptr<platform::TextField> textField() const { return _textfield; }
     std::shared_ptr<platform::Sprite> frame() const { return _bg; }
 
-    // Public for make_shared only; use create().
+  private:
+    // create() makes every box: the box's parts and listeners are built once it is
+    // shared-owned, and a box built otherwise would have neither.
     explicit Text(std::shared_ptr<TextSettings> settings);
 
-  private:
     enum class Look { None, Selected, Edit };
 
     void build();

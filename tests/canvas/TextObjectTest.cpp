@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using canvas::Text;
 using canvas::TextSettings;
 using canvastest::textSettings;
@@ -33,6 +35,8 @@ uint32_t frameColour(const Text& box) {
 } // namespace
 
 TEST(TextObject, ArrivingOnTheStageSelectsItAndEntersEditModeWithTheFocus) {
+    static_assert(!std::is_constructible_v<Text, std::shared_ptr<TextSettings>>,
+                  "only create() makes a box with its parts and listeners");
     platform::HeadlessHost host;
     auto box = Text::create(textSettings());
     EXPECT_EQ(frameColour(*box), 0u);
