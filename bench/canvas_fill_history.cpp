@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ void resetPeakMemory() {
 
 // How much one run of work adds to the process's peak resident memory, in MB.
 template <class Work> double extraPeakMegabytes(Work work) {
+    // Memory freed earlier but still held by the allocator would hide new use.
+    malloc_trim(0);
     resetPeakMemory();
     int64_t before = statusBytes("VmRSS:");
     work();

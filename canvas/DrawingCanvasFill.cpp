@@ -25,9 +25,15 @@ namespace canvas {
 
 namespace {
 
-uint32_t* rowOf(platform::BitmapData& bitmap, int32_t y) {
-    return reinterpret_cast<uint32_t*>(bitmap.mutableRowData(y));
-}
+// The pixel rows of a bitmap, found once: the fills read them pixel by pixel.
+struct Rows {
+    uint8_t* data;
+    size_t stride;
+
+    explicit Rows(platform::BitmapData& bitmap)
+        : data(bitmap.mutableRowData(0)), stride(size_t(bitmap.stride())) {}
+    uint32_t* operator()(int32_t y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
+};
 
 // Lays paint over the pixels of a run; runs meet the same paint over the same
 // pixel again and again.
@@ -55,8 +61,10 @@ struct OverRun {
 void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_t x, int32_t y,
                  uint32_t paint) {
     const int32_t w = bmp.width(), h = bmp.height();
+    const Rows bitmapRow(bmp);
+    const Rows pictureRow(picture ? *picture : bmp);
     // A start pixel that already has the colour is left alone, as a flood fill leaves it.
-    const uint32_t target = rowOf(picture ? *picture : bmp, y)[x];
+    const uint32_t target = pictureRow(y)[x];
     if (paint == target)
         return;
     if (!picture) {
@@ -64,9 +72,9 @@ void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32
         if (painted == target)
             return;
         platform::spanFill::fillArea(
-            x, y, w, h, [&](int32_t px, int32_t py) { return rowOf(bmp, py)[px] == target; },
+            x, y, w, h, [&](int32_t px, int32_t py) { return bitmapRow(py)[px] == target; },
             [&](int32_t py, int32_t left, int32_t right) {
-                std::fill(rowOf(bmp, py) + left, rowOf(bmp, py) + right, painted);
+                std::fill(bitmapRow(py) + left, bitmapRow(py) + right, painted);
             });
         return;
     }
@@ -74,10 +82,10 @@ void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32
     // than the start pixel's.
     OverRun over;
     platform::spanFill::fillArea(
-        x, y, w, h, [&](int32_t px, int32_t py) { return rowOf(*picture, py)[px] == target; },
+        x, y, w, h, [&](int32_t px, int32_t py) { return pictureRow(py)[px] == target; },
         [&](int32_t py, int32_t left, int32_t right) {
-            std::fill(rowOf(*picture, py) + left, rowOf(*picture, py) + right, ~target);
-            over(paint, rowOf(bmp, py), left, right);
+            std::fill(pictureRow(py) + left, pictureRow(py) + right, ~target);
+            over(paint, bitmapRow(py), left, right);
         });
 }
 
@@ -104,22 +112,23 @@ struct AreaMask {
 void fillSoftly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_t x, int32_t y,
                 uint32_t color, uint32_t paint, int32_t strength) {
     const int32_t w = bmp.width(), h = bmp.height();
-    platform::BitmapData& searched = picture ? *picture : bmp;
-    const uint32_t target = rowOf(searched, y)[x];
+    const Rows bitmapRow(bmp);
+    const Rows pictureRow(picture ? *picture : bmp);
+    const uint32_t target = pictureRow(y)[x];
     if (paint == target)
         return;
     AreaMask area(w, h);
     if (picture) {
         platform::spanFill::fillArea(
-            x, y, w, h, [&](int32_t px, int32_t py) { return rowOf(*picture, py)[px] == target; },
+            x, y, w, h, [&](int32_t px, int32_t py) { return pictureRow(py)[px] == target; },
             [&](int32_t py, int32_t left, int32_t right) {
-                std::fill(rowOf(*picture, py) + left, rowOf(*picture, py) + right, ~target);
+                std::fill(pictureRow(py) + left, pictureRow(py) + right, ~target);
                 area.add(py, left, right);
             });
     } else {
         platform::spanFill::fillArea(
             x, y, w, h,
-            [&](int32_t px, int32_t py) { return area.row(py)[px] == 0 && rowOf(bmp, py)[px] == target; },
+            [&](int32_t px, int32_t py) { return area.row(py)[px] == 0 && bitmapRow(py)[px] == target; },
             [&](int32_t py, int32_t left, int32_t right) { area.add(py, left, right); });
     }
 
@@ -147,7 +156,7 @@ void fillSoftly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_
     OverRun over;
     for (int32_t py = top; py < bottom; ++py) {
         const uint8_t* blurred = area.row(py);
-        uint32_t* row = rowOf(bmp, py);
+        uint32_t* row = bitmapRow(py);
         for (int32_t px = left; px < right; ++px)
             if (const uint32_t p = paintFor[blurred[px]])
                 over(p, row, px, px + 1);

@@ -267,9 +267,12 @@ void BitmapData::floodFill(int32_t x, int32_t y, uint32_t color) {
     if (!m_transparent)
         color |= 0xFF000000;
     flush();
-    auto at = [this](int32_t px, int32_t py) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(mutableRowData(py))[px];
+    uint8_t* const pixels = mutableRowData(0);
+    const size_t rowBytes = size_t(stride());
+    auto row = [pixels, rowBytes](int32_t py) {
+        return reinterpret_cast<uint32_t*>(pixels + size_t(py) * rowBytes);
     };
+    auto at = [&row](int32_t px, int32_t py) -> uint32_t& { return row(py)[px]; };
     // Pixels are matched as stored, so every fully transparent pixel is the same colour.
     const uint32_t target = at(x, y);
     const uint32_t paint = premultiply(color);
@@ -277,10 +280,7 @@ void BitmapData::floodFill(int32_t x, int32_t y, uint32_t color) {
         return;
     spanFill::fillArea(
         x, y, m_width, m_height, [&](int32_t px, int32_t py) { return at(px, py) == target; },
-        [&](int32_t py, int32_t left, int32_t right) {
-            auto* row = reinterpret_cast<uint32_t*>(mutableRowData(py));
-            std::fill(row + left, row + right, paint);
-        });
+        [&](int32_t py, int32_t left, int32_t right) { std::fill(row(py) + left, row(py) + right, paint); });
     markDirty();
 }
 
