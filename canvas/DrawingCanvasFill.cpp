@@ -56,6 +56,20 @@ struct OverRun {
     }
 };
 
+// Finds the area around (x, y) of pixels equal to target on a scratch picture of
+// the composed canvas, marking each run there with another value, and hands the
+// runs on.
+template <class OnRun>
+void findOnPicture(const Rows& picture, int32_t w, int32_t h, int32_t x, int32_t y, uint32_t target,
+                   OnRun onRun) {
+    platform::spanFill::fillArea(
+        x, y, w, h, [&](int32_t px, int32_t py) { return picture(py)[px] == target; },
+        [&](int32_t py, int32_t left, int32_t right) {
+            std::fill(picture(py) + left, picture(py) + right, ~target);
+            onRun(py, left, right);
+        });
+}
+
 // The plain fill: paint laid over the area. On the bitmap itself every pixel of
 // the area is the start pixel, so the area is simply filled with the result.
 void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_t x, int32_t y,
@@ -78,15 +92,9 @@ void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32
             });
         return;
     }
-    // The picture is a scratch copy: a found run is marked in it with a value other
-    // than the start pixel's.
     OverRun over;
-    platform::spanFill::fillArea(
-        x, y, w, h, [&](int32_t px, int32_t py) { return pictureRow(py)[px] == target; },
-        [&](int32_t py, int32_t left, int32_t right) {
-            std::fill(pictureRow(py) + left, pictureRow(py) + right, ~target);
-            over(paint, bitmapRow(py), left, right);
-        });
+    findOnPicture(pictureRow, w, h, x, y, target,
+                  [&](int32_t py, int32_t left, int32_t right) { over(paint, bitmapRow(py), left, right); });
 }
 
 // The area of a fill as one byte per canvas pixel (255 inside) and its bounds.
@@ -119,12 +127,8 @@ void fillSoftly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_
         return;
     AreaMask area(w, h);
     if (picture) {
-        platform::spanFill::fillArea(
-            x, y, w, h, [&](int32_t px, int32_t py) { return pictureRow(py)[px] == target; },
-            [&](int32_t py, int32_t left, int32_t right) {
-                std::fill(pictureRow(py) + left, pictureRow(py) + right, ~target);
-                area.add(py, left, right);
-            });
+        findOnPicture(pictureRow, w, h, x, y, target,
+                      [&](int32_t py, int32_t left, int32_t right) { area.add(py, left, right); });
     } else {
         platform::spanFill::fillArea(
             x, y, w, h,

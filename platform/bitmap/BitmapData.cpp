@@ -2,6 +2,7 @@
 
 #include "platform/bitmap/BitmapFilter.h"
 #include "platform/bitmap/PixelMath.h"
+#include "platform/bitmap/PixelRect.h"
 #include "platform/bitmap/SpanFill.h"
 #include "platform/core/Errors.h"
 #include "platform/render/Renderer.h"
@@ -15,16 +16,6 @@
 namespace platform {
 namespace {
 
-// A rectangle of whole pixels, right and bottom exclusive.
-struct PixelRect {
-    int64_t left = 0;
-    int64_t top = 0;
-    int64_t right = 0;
-    int64_t bottom = 0;
-
-    bool empty() const { return right <= left || bottom <= top; }
-};
-
 int64_t wholePixel(double v) {
     // Rectangles are rounded down; NaN and far-away values land outside every bitmap.
     if (std::isnan(v))
@@ -34,14 +25,6 @@ int64_t wholePixel(double v) {
 
 PixelRect pixelRect(const Rectangle& r) {
     return {wholePixel(r.x), wholePixel(r.y), wholePixel(r.x + r.width), wholePixel(r.y + r.height)};
-}
-
-PixelRect clipTo(PixelRect r, int64_t width, int64_t height) {
-    r.left = std::max<int64_t>(r.left, 0);
-    r.top = std::max<int64_t>(r.top, 0);
-    r.right = std::min(r.right, width);
-    r.bottom = std::min(r.bottom, height);
-    return r;
 }
 
 // A cairo context on a bitmap, clipped to clipRect when there is one.
@@ -197,7 +180,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     int64_t alphaTop = alphaPoint ? wholePixel(alphaPoint->y) - wanted.top : -wanted.top;
 
     // Source pixels that exist and land inside this bitmap.
-    PixelRect from = clipTo(wanted, source.width(), source.height());
+    PixelRect from = wanted.within(source.width(), source.height());
     from.left = std::max(from.left, -destLeft);
     from.top = std::max(from.top, -destTop);
     from.right = std::min(from.right, m_width - destLeft);
@@ -329,7 +312,7 @@ std::variant<int32_t, std::shared_ptr<BitmapData>> BitmapData::compare(const Bit
 void BitmapData::colorTransform(const Rectangle& area, const ColorTransform& ct) {
     if (!m_surface || ct.isIdentity())
         return;
-    PixelRect r = clipTo(pixelRect(area), m_width, m_height);
+    PixelRect r = pixelRect(area).within(m_width, m_height);
     if (r.empty())
         return;
     flush();
@@ -420,7 +403,7 @@ void BitmapData::applyFilter(const BitmapData& source, const Rectangle& sourceRe
     if (!m_surface || source.isDisposed())
         return;
     PixelRect wanted = pixelRect(sourceRect);
-    PixelRect from = clipTo(wanted, source.width(), source.height());
+    PixelRect from = wanted.within(source.width(), source.height());
     if (from.empty())
         return;
     // The filter works on a copy of the rectangle, so source and destination may be one bitmap.

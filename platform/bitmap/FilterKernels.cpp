@@ -3,6 +3,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BoxBlur.h"
 #include "platform/bitmap/PixelMath.h"
+#include "platform/bitmap/PixelRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,31 +13,7 @@
 namespace platform::filterKernels {
 namespace {
 
-// A rectangle of whole pixels, right and bottom exclusive.
-struct Area {
-    int64_t left = 0;
-    int64_t top = 0;
-    int64_t right = 0;
-    int64_t bottom = 0;
-
-    bool empty() const { return right <= left || bottom <= top; }
-    int32_t width() const { return int32_t(right - left); }
-    int32_t height() const { return int32_t(bottom - top); }
-    Area grown(int64_t x, int64_t y) const { return {left - x, top - y, right + x, bottom + y}; }
-    Area moved(int64_t x, int64_t y) const { return {left + x, top + y, right + x, bottom + y}; }
-    Area within(int64_t w, int64_t h) const {
-        return {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0), std::min(right, w),
-                std::min(bottom, h)};
-    }
-    Area joined(const Area& o) const {
-        if (empty())
-            return o;
-        if (o.empty())
-            return *this;
-        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
-                std::max(bottom, o.bottom)};
-    }
-};
+using Area = PixelRect;
 
 struct SurfacePixels {
     uint32_t* data;
