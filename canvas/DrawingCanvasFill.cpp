@@ -19,6 +19,7 @@
 #include "platform/core/NumberConversions.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace canvas {
@@ -33,6 +34,16 @@ struct Rows {
     explicit Rows(platform::BitmapData& bitmap)
         : data(bitmap.mutableRowData(0)), stride(size_t(bitmap.stride())) {}
     uint32_t* operator()(int32_t y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
+};
+
+// One fill: the bitmap painted, the composed picture searched when there is one,
+// the start pixel and its value where the area is searched, and the paint.
+struct FillJob {
+    Rows bitmap;
+    std::optional<Rows> picture;
+    int32_t width, height, x, y;
+    uint32_t target;
+    uint32_t paint;
 };
 
 // Lays paint over the pixels of a run; runs meet the same paint over the same
@@ -59,42 +70,36 @@ struct OverRun {
 // Finds the area around (x, y) of pixels equal to target on a scratch picture of
 // the composed canvas, marking each run there with another value, and hands the
 // runs on.
-template <class OnRun>
-void findOnPicture(const Rows& picture, int32_t w, int32_t h, int32_t x, int32_t y, uint32_t target,
-                   OnRun onRun) {
+template <class OnRun> void findOnPicture(const FillJob& job, OnRun onRun) {
+    const Rows& picture = *job.picture;
     platform::spanFill::fillArea(
-        x, y, w, h, [&](int32_t px, int32_t py) { return picture(py)[px] == target; },
+        job.x, job.y, job.width, job.height,
+        [&](int32_t px, int32_t py) { return picture(py)[px] == job.target; },
         [&](int32_t py, int32_t left, int32_t right) {
-            std::fill(picture(py) + left, picture(py) + right, ~target);
+            std::fill(picture(py) + left, picture(py) + right, ~job.target);
             onRun(py, left, right);
         });
 }
 
 // The plain fill: paint laid over the area. On the bitmap itself every pixel of
 // the area is the start pixel, so the area is simply filled with the result.
-void fillPlainly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_t x, int32_t y,
-                 uint32_t paint) {
-    const int32_t w = bmp.width(), h = bmp.height();
-    const Rows bitmapRow(bmp);
-    const Rows pictureRow(picture ? *picture : bmp);
-    // A start pixel that already has the colour is left alone, as a flood fill leaves it.
-    const uint32_t target = pictureRow(y)[x];
-    if (paint == target)
-        return;
-    if (!picture) {
-        const uint32_t painted = platform::pixels::over(paint, target);
-        if (painted == target)
+void fillPlainly(const FillJob& job) {
+    const Rows& bitmap = job.bitmap;
+    if (!job.picture) {
+        const uint32_t painted = platform::pixels::over(job.paint, job.target);
+        if (painted == job.target)
             return;
         platform::spanFill::fillArea(
-            x, y, w, h, [&](int32_t px, int32_t py) { return bitmapRow(py)[px] == target; },
+            job.x, job.y, job.width, job.height,
+            [&](int32_t px, int32_t py) { return bitmap(py)[px] == job.target; },
             [&](int32_t py, int32_t left, int32_t right) {
-                std::fill(bitmapRow(py) + left, bitmapRow(py) + right, painted);
+                std::fill(bitmap(py) + left, bitmap(py) + right, painted);
             });
         return;
     }
     OverRun over;
-    findOnPicture(pictureRow, w, h, x, y, target,
-                  [&](int32_t py, int32_t left, int32_t right) { over(paint, bitmapRow(py), left, right); });
+    findOnPicture(job,
+                  [&](int32_t py, int32_t left, int32_t right) { over(job.paint, bitmap(py), left, right); });
 }
 
 // The area of a fill as one byte per canvas pixel (255 inside) and its bounds.
@@ -117,22 +122,15 @@ struct AreaMask {
 // The soft-edged fill: the area's shape blurred and strengthened as the gradient
 // glow of the runtime's fill does it, looked up in the glow's palette, laid over
 // the bitmap through the glow at full alpha.
-void fillSoftly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_t x, int32_t y,
-                uint32_t color, uint32_t paint, int32_t strength) {
-    const int32_t w = bmp.width(), h = bmp.height();
-    const Rows bitmapRow(bmp);
-    const Rows pictureRow(picture ? *picture : bmp);
-    const uint32_t target = pictureRow(y)[x];
-    if (paint == target)
-        return;
+void fillSoftly(const FillJob& job, uint32_t color, int32_t strength) {
+    const int32_t w = job.width, h = job.height;
     AreaMask area(w, h);
-    if (picture) {
-        findOnPicture(pictureRow, w, h, x, y, target,
-                      [&](int32_t py, int32_t left, int32_t right) { area.add(py, left, right); });
+    if (job.picture) {
+        findOnPicture(job, [&](int32_t py, int32_t left, int32_t right) { area.add(py, left, right); });
     } else {
         platform::spanFill::fillArea(
-            x, y, w, h,
-            [&](int32_t px, int32_t py) { return area.row(py)[px] == 0 && bitmapRow(py)[px] == target; },
+            job.x, job.y, w, h,
+            [&](int32_t px, int32_t py) { return area.row(py)[px] == 0 && job.bitmap(py)[px] == job.target; },
             [&](int32_t py, int32_t left, int32_t right) { area.add(py, left, right); });
     }
 
@@ -160,7 +158,7 @@ void fillSoftly(platform::BitmapData& bmp, platform::BitmapData* picture, int32_
     OverRun over;
     for (int32_t py = top; py < bottom; ++py) {
         const uint8_t* blurred = area.row(py);
-        uint32_t* row = bitmapRow(py);
+        uint32_t* row = job.bitmap(py);
         for (int32_t px = left; px < right; ++px)
             if (const uint32_t p = paintFor[blurred[px]])
                 over(p, row, px, px + 1);
@@ -186,13 +184,23 @@ void DrawingCanvas::fill(const platform::Point& point, uint32_t color, bool useE
         object_layer->setVisible(true);
         picture->flush();
     }
-    const int32_t x = platform::toInt32(point.x), y = platform::toInt32(point.y);
-    const uint32_t paint = platform::BitmapData::premultiply(color);
     _bmp->flush();
-    if (useAdvancedFill)
-        fillSoftly(*_bmp, picture.get(), x, y, color, paint, smoothStrength);
-    else
-        fillPlainly(*_bmp, picture.get(), x, y, paint);
+    FillJob job{Rows(*_bmp),
+                picture ? std::optional<Rows>(Rows(*picture)) : std::nullopt,
+                _bmp->width(),
+                _bmp->height(),
+                platform::toInt32(point.x),
+                platform::toInt32(point.y),
+                0,
+                platform::BitmapData::premultiply(color)};
+    job.target = (job.picture ? *job.picture : job.bitmap)(job.y)[job.x];
+    // A start pixel that already has the colour is left alone, as a flood fill leaves it.
+    if (job.paint != job.target) {
+        if (useAdvancedFill)
+            fillSoftly(job, color, smoothStrength);
+        else
+            fillPlainly(job);
+    }
     _bmp->markDirty();
     if (picture)
         picture->dispose();
