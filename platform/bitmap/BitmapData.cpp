@@ -216,14 +216,18 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         if (alphaBitmapData) {
             const int64_t ay = y + alphaTop;
             const bool rowInside = ay >= 0 && ay < alphaBitmapData->height();
-            const auto* alphaRow =
-                rowInside ? reinterpret_cast<const uint32_t*>(alphaBitmapData->rowData(int32_t(ay)))
-                          : nullptr;
-            for (int64_t i = 0; i < w; ++i) {
-                const int64_t ax = from.left + i + alphaLeft;
-                const uint32_t m =
-                    alphaRow && ax >= 0 && ax < alphaBitmapData->width() ? pixels::alphaOf(alphaRow[ax]) : 0;
-                masked[size_t(i)] = pixels::scale(src[i], m);
+            // The pixels i of this row with a mask pixel to read: first <= i < last.
+            const int64_t shift = from.left + alphaLeft;
+            const int64_t first = rowInside ? std::clamp<int64_t>(-shift, 0, w) : w;
+            const int64_t last =
+                rowInside ? std::clamp<int64_t>(alphaBitmapData->width() - shift, first, w) : w;
+            std::fill(masked.begin(), masked.begin() + first, 0u);
+            std::fill(masked.begin() + last, masked.end(), 0u);
+            if (first < last) {
+                const auto* alphaRow =
+                    reinterpret_cast<const uint32_t*>(alphaBitmapData->rowData(int32_t(ay))) + shift;
+                for (int64_t i = first; i < last; ++i)
+                    masked[size_t(i)] = pixels::scale(src[i], pixels::alphaOf(alphaRow[i]));
             }
             src = masked.data();
         }
@@ -232,8 +236,10 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         // An opaque bitmap shows what was copied as if laid over black.
         const uint32_t forcedAlpha = m_transparent ? 0 : 0xFF000000;
         if (mergeAlpha) {
+            // Nothing laid over a pixel leaves it as it is.
             for (int64_t i = 0; i < w; ++i)
-                row[i] = pixels::over(src[i], row[i]) | forcedAlpha;
+                if (src[i] != 0)
+                    row[i] = pixels::over(src[i], row[i]) | forcedAlpha;
         } else if (forcedAlpha) {
             for (int64_t i = 0; i < w; ++i)
                 row[i] = src[i] | forcedAlpha;

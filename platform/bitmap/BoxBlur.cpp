@@ -70,15 +70,21 @@ void blurRows(const BytePlane& plane, const Box& box) {
         uint8_t* row = plane.row(y);
         for (int32_t x = 0; x < n; ++x)
             padded[size_t(x + pad)] = row[x];
+        // The box of sample x covers padded indices x + 1 .. x + span; its two
+        // fractional neighbours are x and x + span + 1.
+        const uint32_t* s = padded.data();
+        if (box.whole == 0) {
+            // A box of one whole sample (widths up to 3) needs no running sum.
+            for (int32_t x = 0; x < n; ++x)
+                row[x] = average(s[x + 1], s[x] + s[x + 2]);
+            continue;
+        }
         uint32_t running = 0;
         for (size_t k = 0; k < padded.size(); ++k) {
             running += padded[k];
             prefix[k + 1] = running;
         }
-        // The box of sample x covers padded indices x + 1 .. x + span; its two
-        // fractional neighbours are x and x + span + 1.
         const uint32_t* p = prefix.data();
-        const uint32_t* s = padded.data();
         for (int32_t x = 0; x < n; ++x)
             row[x] = average(p[x + 1 + span] - p[x + 1], s[x] + s[x + span + 1]);
     }
