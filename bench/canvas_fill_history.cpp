@@ -11,6 +11,7 @@
 #include "canvas/DrawingCanvas.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/GradientGlowFilter.h"
+#include "platform/bitmap/SpanFill.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -104,8 +104,9 @@ void BM_MemcpyOfTheCanvas(benchmark::State& state) {
     }
 }
 
-// Yardstick: a span fill of the same area on a plain pixel array, each row's run
-// found once and the rows above and below searched only where the run reaches.
+// Yardstick: a scanline fill of the same area on a plain pixel array, as smart
+// as the bitmap's (each run found once, the row it came from searched again only
+// where a run reaches past its parent), with nothing else around it.
 void BM_ScanlineFillBaseline(benchmark::State& state) {
     const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
@@ -113,31 +114,13 @@ void BM_ScanlineFillBaseline(benchmark::State& state) {
         for (int32_t x = wallAt(width); x < std::min(width, wallAt(width) + 2); ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000;
     uint32_t paint = 0xFFFF0000;
+    auto row = [&](int32_t y) { return &pixels[size_t(y) * size_t(width)]; };
     for (auto _ : state) {
         const uint32_t target = pixels[0];
         paint = paint == 0xFFFF0000 ? 0xFF00FF00 : 0xFFFF0000;
-        std::vector<std::pair<int32_t, int32_t>> pending{{10, 10}};
-        while (!pending.empty()) {
-            auto [x, y] = pending.back();
-            pending.pop_back();
-            uint32_t* row = &pixels[size_t(y) * size_t(width)];
-            if (row[x] != target)
-                continue;
-            int32_t left = x, right = x;
-            while (left > 0 && row[left - 1] == target)
-                --left;
-            while (right + 1 < width && row[right + 1] == target)
-                ++right;
-            std::fill(row + left, row + right + 1, paint);
-            for (int32_t ny : {y - 1, y + 1}) {
-                if (ny < 0 || ny >= height)
-                    continue;
-                const uint32_t* next = &pixels[size_t(ny) * size_t(width)];
-                for (int32_t px = left; px <= right; ++px)
-                    if (next[px] == target && (px == left || next[px - 1] != target))
-                        pending.emplace_back(px, ny);
-            }
-        }
+        platform::spanFill::fillArea(
+            10, 10, width, height, [&](int32_t x, int32_t y) { return row(y)[x] == target; },
+            [&](int32_t y, int32_t left, int32_t right) { std::fill(row(y) + left, row(y) + right, paint); });
         benchmark::DoNotOptimize(pixels.data());
     }
 }
