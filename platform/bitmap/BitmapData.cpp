@@ -412,14 +412,23 @@ void BitmapData::applyFilter(const BitmapData& source, const Rectangle& sourceRe
     PixelRect from = wanted.within(source.width(), source.height());
     if (from.empty())
         return;
-    // The filter works on a copy of the rectangle, so source and destination may be one bitmap.
+    Point at(std::floor(destPoint.x) + double(from.left - wanted.left),
+             std::floor(destPoint.y) + double(from.top - wanted.top));
+    // A whole bitmap filtered onto itself needs no copy.
+    if (&source == this && from.left == 0 && from.top == 0 && from.right == m_width &&
+        from.bottom == m_height && at.x == 0 && at.y == 0) {
+        flush();
+        filter.applyTo(m_surface, 1.0);
+        finishDrawing();
+        return;
+    }
+    // Otherwise the filter works on a copy of the rectangle, so source and
+    // destination may still be one bitmap.
     auto work = create(int32_t(from.right - from.left), int32_t(from.bottom - from.top), true, 0);
     work->copyPixels(
         source, Rectangle(double(from.left), double(from.top), double(work->width()), double(work->height())),
         Point(0, 0));
     filter.applyTo(work->surface(), 1.0);
-    Point at(std::floor(destPoint.x) + double(from.left - wanted.left),
-             std::floor(destPoint.y) + double(from.top - wanted.top));
     copyPixels(*work, work->rect(), at);
 }
 
