@@ -123,7 +123,8 @@ class DrawingCanvas : public platform::Sprite {
     // taken as opaque). The area is found on the bitmap, or with useEntireCanvas
     // on the composed canvas without its objects; the paint goes into the bitmap.
     // useAdvancedFill softens the edge with a glow of smoothStrength. A point
-    // outside the canvas does nothing; any other fill writes a snapshot.
+    // outside the canvas, or a soft fill of strength 0 or less, does nothing; any
+    // other fill writes a snapshot.
     void fill(const platform::Point& point, uint32_t color, bool useEntireCanvas = false,
               bool useAdvancedFill = true, int32_t smoothStrength = 8);
     // The 0xAARRGGBB pixel at point of the bitmap, or of the composed canvas over

@@ -2,6 +2,8 @@
 
 #include "platform/bitmap/BitmapFilter.h"
 #include "platform/bitmap/PixelMath.h"
+#include "platform/bitmap/PixelRect.h"
+#include "platform/bitmap/SpanFill.h"
 #include "platform/core/Errors.h"
 #include "platform/render/Renderer.h"
 
@@ -14,16 +16,6 @@
 namespace platform {
 namespace {
 
-// A rectangle of whole pixels, right and bottom exclusive.
-struct PixelRect {
-    int64_t left = 0;
-    int64_t top = 0;
-    int64_t right = 0;
-    int64_t bottom = 0;
-
-    bool empty() const { return right <= left || bottom <= top; }
-};
-
 int64_t wholePixel(double v) {
     // Rectangles are rounded down; NaN and far-away values land outside every bitmap.
     if (std::isnan(v))
@@ -33,14 +25,6 @@ int64_t wholePixel(double v) {
 
 PixelRect pixelRect(const Rectangle& r) {
     return {wholePixel(r.x), wholePixel(r.y), wholePixel(r.x + r.width), wholePixel(r.y + r.height)};
-}
-
-PixelRect clipTo(PixelRect r, int64_t width, int64_t height) {
-    r.left = std::max<int64_t>(r.left, 0);
-    r.top = std::max<int64_t>(r.top, 0);
-    r.right = std::min(r.right, width);
-    r.bottom = std::min(r.bottom, height);
-    return r;
 }
 
 // A cairo context on a bitmap, clipped to clipRect when there is one.
@@ -75,7 +59,9 @@ BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t
         throw ArgumentError("Cannot allocate BitmapData of " + std::to_string(width) + " x " +
                             std::to_string(height));
     }
-    fillRect(rect(), fillColor);
+    // A new image surface is already transparent black.
+    if (!transparent || premultiply(fillColor) != 0)
+        fillRect(rect(), fillColor);
 }
 
 BitmapData::~BitmapData() {
@@ -194,7 +180,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     int64_t alphaTop = alphaPoint ? wholePixel(alphaPoint->y) - wanted.top : -wanted.top;
 
     // Source pixels that exist and land inside this bitmap.
-    PixelRect from = clipTo(wanted, source.width(), source.height());
+    PixelRect from = wanted.within(source.width(), source.height());
     from.left = std::max(from.left, -destLeft);
     from.top = std::max(from.top, -destTop);
     from.right = std::min(from.right, m_width - destLeft);
@@ -202,41 +188,63 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     if (from.empty())
         return;
 
-    // Read everything first so that a copy within one bitmap sees the old pixels.
-    source.flush();
-    int64_t w = from.right - from.left;
-    std::vector<uint32_t> block(size_t(w * (from.bottom - from.top)));
-    for (int64_t y = from.top; y < from.bottom; ++y)
-        std::memcpy(&block[size_t((y - from.top) * w)], source.rowData(int32_t(y)) + from.left * 4,
-                    size_t(w) * 4);
-
-    if (alphaBitmapData) {
-        alphaBitmapData->flush();
-        for (int64_t y = from.top; y < from.bottom; ++y) {
-            int64_t ay = y + alphaTop;
-            bool rowInside = ay >= 0 && ay < alphaBitmapData->height();
-            const auto* alphaRow =
-                rowInside ? reinterpret_cast<const uint32_t*>(alphaBitmapData->rowData(int32_t(ay)))
-                          : nullptr;
-            for (int64_t x = from.left; x < from.right; ++x) {
-                int64_t ax = x + alphaLeft;
-                uint32_t m = alphaRow && ax >= 0 && ax < alphaBitmapData->width() ? alphaRow[ax] >> 24 : 0;
-                uint32_t& p = block[size_t((y - from.top) * w + (x - from.left))];
-                p = pixels::scale(p, m);
-            }
-        }
+    // A copy within one bitmap reads the old pixels from a copy of the block;
+    // another bitmap's rows are read where they are.
+    const int64_t w = from.right - from.left;
+    std::vector<uint32_t> block;
+    std::shared_ptr<BitmapData> alphaCopy;
+    if (alphaBitmapData == this) {
+        alphaCopy = clone();
+        alphaBitmapData = alphaCopy.get();
     }
-
+    if (&source == this) {
+        flush();
+        block.resize(size_t(w * (from.bottom - from.top)));
+        for (int64_t y = from.top; y < from.bottom; ++y)
+            std::memcpy(&block[size_t((y - from.top) * w)], rowData(int32_t(y)) + from.left * 4,
+                        size_t(w) * 4);
+    }
+    source.flush();
+    if (alphaBitmapData)
+        alphaBitmapData->flush();
     flush();
+    std::vector<uint32_t> masked(alphaBitmapData ? size_t(w) : 0);
     for (int64_t y = from.top; y < from.bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y + destTop)));
-        const uint32_t* src = &block[size_t((y - from.top) * w)];
-        for (int64_t i = 0; i < w; ++i) {
-            uint32_t& d = row[from.left + destLeft + i];
-            d = mergeAlpha ? pixels::over(src[i], d) : src[i];
-            // An opaque bitmap shows what was copied as if laid over black.
-            if (!m_transparent)
-                d |= 0xFF000000;
+        const uint32_t* src = block.empty()
+                                  ? reinterpret_cast<const uint32_t*>(source.rowData(int32_t(y))) + from.left
+                                  : &block[size_t((y - from.top) * w)];
+        if (alphaBitmapData) {
+            const int64_t ay = y + alphaTop;
+            const bool rowInside = ay >= 0 && ay < alphaBitmapData->height();
+            // The pixels i of this row with a mask pixel to read: first <= i < last.
+            const int64_t shift = from.left + alphaLeft;
+            const int64_t first = rowInside ? std::clamp<int64_t>(-shift, 0, w) : w;
+            const int64_t last =
+                rowInside ? std::clamp<int64_t>(alphaBitmapData->width() - shift, first, w) : w;
+            std::fill(masked.begin(), masked.begin() + first, 0u);
+            std::fill(masked.begin() + last, masked.end(), 0u);
+            if (first < last) {
+                const auto* alphaRow =
+                    reinterpret_cast<const uint32_t*>(alphaBitmapData->rowData(int32_t(ay))) + shift;
+                for (int64_t i = first; i < last; ++i)
+                    masked[size_t(i)] = pixels::scale(src[i], pixels::alphaOf(alphaRow[i]));
+            }
+            src = masked.data();
+        }
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y + destTop))) + from.left + destLeft;
+        // An opaque bitmap shows what was copied as if laid over black.
+        const uint32_t forcedAlpha = m_transparent ? 0 : 0xFF000000;
+        if (mergeAlpha) {
+            // Nothing laid over a pixel leaves it as it is.
+            for (int64_t i = 0; i < w; ++i)
+                if (src[i] != 0)
+                    row[i] = pixels::over(src[i], row[i]) | forcedAlpha;
+        } else if (forcedAlpha) {
+            for (int64_t i = 0; i < w; ++i)
+                row[i] = src[i] | forcedAlpha;
+        } else {
+            std::memmove(row, src, size_t(w) * 4);
         }
     }
     markDirty();
@@ -248,41 +256,20 @@ void BitmapData::floodFill(int32_t x, int32_t y, uint32_t color) {
     if (!m_transparent)
         color |= 0xFF000000;
     flush();
-    auto at = [this](int32_t px, int32_t py) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(mutableRowData(py))[px];
+    uint8_t* const pixels = mutableRowData(0);
+    const size_t rowBytes = size_t(stride());
+    auto row = [pixels, rowBytes](int32_t py) {
+        return reinterpret_cast<uint32_t*>(pixels + size_t(py) * rowBytes);
     };
+    auto at = [&row](int32_t px, int32_t py) -> uint32_t& { return row(py)[px]; };
     // Pixels are matched as stored, so every fully transparent pixel is the same colour.
     const uint32_t target = at(x, y);
     const uint32_t paint = premultiply(color);
     if (target == paint)
         return;
-    // Scanline fill with an explicit stack: a large area cannot exhaust the call stack.
-    std::vector<std::pair<int32_t, int32_t>> pending{{x, y}};
-    while (!pending.empty()) {
-        auto [sx, sy] = pending.back();
-        pending.pop_back();
-        if (at(sx, sy) != target)
-            continue;
-        int32_t left = sx;
-        while (left > 0 && at(left - 1, sy) == target)
-            --left;
-        int32_t right = sx;
-        while (right + 1 < m_width && at(right + 1, sy) == target)
-            ++right;
-        for (int32_t px = left; px <= right; ++px)
-            at(px, sy) = paint;
-        for (int32_t ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= m_height)
-                continue;
-            bool inRun = false;
-            for (int32_t px = left; px <= right; ++px) {
-                bool match = at(px, ny) == target;
-                if (match && !inRun)
-                    pending.emplace_back(px, ny);
-                inRun = match;
-            }
-        }
-    }
+    spanFill::fillArea(
+        x, y, m_width, m_height, [&](int32_t px, int32_t py) { return at(px, py) == target; },
+        [&](int32_t py, int32_t left, int32_t right) { std::fill(row(py) + left, row(py) + right, paint); });
     markDirty();
 }
 
@@ -296,46 +283,60 @@ std::variant<int32_t, std::shared_ptr<BitmapData>> BitmapData::compare(const Bit
     flush();
     other.flush();
     std::shared_ptr<BitmapData> difference;
+    // Neighbouring differences are often the same pair of pixels.
+    uint32_t lastMine = 0, lastTheirs = 0, lastDifference = 0;
+    bool remembered = false;
     for (int32_t y = 0; y < m_height; ++y) {
         const auto* mine = reinterpret_cast<const uint32_t*>(rowData(y));
         const auto* theirs = reinterpret_cast<const uint32_t*>(other.rowData(y));
+        uint32_t* out = nullptr;
         for (int32_t x = 0; x < m_width; ++x) {
             if (mine[x] == theirs[x])
                 continue;
-            uint32_t a = unpremultiply(mine[x]);
-            uint32_t b = unpremultiply(theirs[x]);
-            uint32_t d;
-            if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
-                d = 0xFF000000;
-                for (int shift = 0; shift < 24; shift += 8)
-                    d |= (((a >> shift) - (b >> shift)) & 0xFF) << shift;
-            } else {
-                d = ((((a >> 24) - (b >> 24)) & 0xFF) << 24) | 0xFFFFFF;
+            if (!remembered || mine[x] != lastMine || theirs[x] != lastTheirs) {
+                lastMine = mine[x];
+                lastTheirs = theirs[x];
+                lastDifference =
+                    premultiply(pixels::difference(unpremultiply(mine[x]), unpremultiply(theirs[x])));
+                remembered = true;
             }
-            if (!difference)
+            if (!difference) {
                 difference = create(m_width, m_height, true, 0);
-            difference->setPixel32(x, y, d);
+                difference->flush();
+            }
+            if (!out)
+                out = reinterpret_cast<uint32_t*>(difference->mutableRowData(y));
+            out[x] = lastDifference;
         }
     }
     if (!difference)
         return int32_t(0);
+    difference->markDirty();
     return difference;
 }
 
 void BitmapData::colorTransform(const Rectangle& area, const ColorTransform& ct) {
     if (!m_surface || ct.isIdentity())
         return;
-    PixelRect r = clipTo(pixelRect(area), m_width, m_height);
+    PixelRect r = pixelRect(area).within(m_width, m_height);
     if (r.empty())
         return;
     flush();
+    // Runs of one colour are common: each new colour is worked out once.
+    uint32_t lastIn = 0, lastOut = 0;
+    bool remembered = false;
     for (int64_t y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y)));
         for (int64_t x = r.left; x < r.right; ++x) {
-            uint32_t argb = ct.applyToArgb(unpremultiply(row[x]));
-            if (!m_transparent)
-                argb |= 0xFF000000;
-            row[x] = premultiply(argb);
+            if (!remembered || row[x] != lastIn) {
+                lastIn = row[x];
+                uint32_t argb = ct.applyToArgb(unpremultiply(row[x]));
+                if (!m_transparent)
+                    argb |= 0xFF000000;
+                lastOut = premultiply(argb);
+                remembered = true;
+            }
+            row[x] = lastOut;
         }
     }
     markDirty();
@@ -408,28 +409,38 @@ void BitmapData::applyFilter(const BitmapData& source, const Rectangle& sourceRe
     if (!m_surface || source.isDisposed())
         return;
     PixelRect wanted = pixelRect(sourceRect);
-    PixelRect from = clipTo(wanted, source.width(), source.height());
+    PixelRect from = wanted.within(source.width(), source.height());
     if (from.empty())
         return;
-    // The filter works on a copy of the rectangle, so source and destination may be one bitmap.
+    Point at(std::floor(destPoint.x) + double(from.left - wanted.left),
+             std::floor(destPoint.y) + double(from.top - wanted.top));
+    // A whole bitmap filtered onto itself needs no copy.
+    if (&source == this && from.left == 0 && from.top == 0 && from.right == m_width &&
+        from.bottom == m_height && at.x == 0 && at.y == 0) {
+        flush();
+        filter.applyTo(m_surface, 1.0);
+        finishDrawing();
+        return;
+    }
+    // Otherwise the filter works on a copy of the rectangle, so source and
+    // destination may still be one bitmap.
     auto work = create(int32_t(from.right - from.left), int32_t(from.bottom - from.top), true, 0);
     work->copyPixels(
         source, Rectangle(double(from.left), double(from.top), double(work->width()), double(work->height())),
         Point(0, 0));
     filter.applyTo(work->surface(), 1.0);
-    Point at(std::floor(destPoint.x) + double(from.left - wanted.left),
-             std::floor(destPoint.y) + double(from.top - wanted.top));
     copyPixels(*work, work->rect(), at);
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
     if (!m_surface)
-        return nullptr;
-    auto copy = create(m_width, m_height, m_transparent, 0);
+        throw ArgumentError("Cannot clone a disposed BitmapData");
+    auto copy = create(m_width, m_height, true, 0);
+    copy->m_transparent = m_transparent;
     flush();
     copy->flush();
-    for (int32_t y = 0; y < m_height; ++y)
-        std::memcpy(copy->mutableRowData(y), rowData(y), size_t(m_width) * 4);
+    // Both surfaces have the same size and format, so the same stride.
+    std::memcpy(copy->mutableRowData(0), rowData(0), size_t(stride()) * size_t(m_height));
     copy->markDirty();
     return copy;
 }

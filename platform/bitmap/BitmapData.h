@@ -104,6 +104,8 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     void applyFilter(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
                      const BitmapFilter& filter);
 
+    // A new bitmap with the same size, transparency and pixels. Throws
+    // ArgumentError for a disposed bitmap, which has no pixels to copy.
     std::shared_ptr<BitmapData> clone() const;
     // Frees the pixels at once; the object stays valid as an empty bitmap.
     void dispose();

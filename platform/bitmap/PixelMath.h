@@ -50,4 +50,17 @@ inline uint32_t add(uint32_t s, uint32_t d) {
     return out;
 }
 
+// How straight pixel a differs from straight pixel b, as BitmapData::compare
+// reports it: 0xFFRRGGBB with each colour channel a minus b modulo 256 when the
+// colours differ, else 0xZZFFFFFF with ZZ the alpha of a minus that of b.
+inline uint32_t difference(uint32_t a, uint32_t b) {
+    if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
+        uint32_t d = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8)
+            d |= (((a >> shift) - (b >> shift)) & 0xFF) << shift;
+        return d;
+    }
+    return ((((a >> 24) - (b >> 24)) & 0xFF) << 24) | 0xFFFFFF;
+}
+
 } // namespace platform::pixels

@@ -1,0 +1,244 @@
+// The blur and glow kernels against the straightforward versions they replaced:
+// every channel of every pixel blurred one line at a time, along rows and then
+// along columns, and the glow computed over the whole surface. The fast kernels
+// must give the very same pixels for every box, pass count, offset and kind.
+#include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/FilterKernels.h"
+#include "platform/bitmap/PixelMath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// --- The reference: the first, plain implementation, kept as it was. ---
+
+struct ReferenceBox {
+    int32_t whole = 0;
+    uint64_t edgeWeight = 0;
+    uint64_t total = 256;
+
+    explicit ReferenceBox(double width) {
+        if (!(width > 1))
+            return;
+        width = std::min(width, 255.0);
+        double radius = (width - 1) / 2;
+        whole = int32_t(std::floor(radius));
+        edgeWeight = uint64_t(std::lround((radius - whole) * 256));
+        if (edgeWeight == 256) {
+            ++whole;
+            edgeWeight = 0;
+        }
+        total = uint64_t(2 * whole + 1) * 256 + 2 * edgeWeight;
+    }
+    bool blurs() const { return whole > 0 || edgeWeight > 0; }
+};
+
+void referenceBlurLine(uint32_t* first, int32_t n, ptrdiff_t step, const ReferenceBox& box) {
+    std::vector<uint32_t> copy(static_cast<size_t>(n), 0u);
+    for (int32_t i = 0; i < n; ++i)
+        copy[size_t(i)] = first[i * step];
+    auto at = [&](int32_t i) -> uint32_t { return i >= 0 && i < n ? copy[size_t(i)] : 0u; };
+    for (int32_t x = 0; x < n; ++x) {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            uint64_t sum = 0;
+            for (int32_t i = x - box.whole; i <= x + box.whole; ++i)
+                sum += (at(i) >> (8 * c)) & 0xFF;
+            uint64_t edges =
+                ((at(x - box.whole - 1) >> (8 * c)) & 0xFF) + ((at(x + box.whole + 1) >> (8 * c)) & 0xFF);
+            uint64_t v = (sum * 256 + edges * box.edgeWeight + box.total / 2) / box.total;
+            out |= uint32_t(std::min<uint64_t>(v, 255)) << (8 * c);
+        }
+        first[x * step] = out;
+    }
+}
+
+void referenceBlur(std::vector<uint32_t>& pixels, int32_t w, int32_t h, double boxX, double boxY,
+                   int32_t passes) {
+    ReferenceBox bx(boxX), by(boxY);
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        if (bx.blurs())
+            for (int32_t y = 0; y < h; ++y)
+                referenceBlurLine(pixels.data() + y * w, w, 1, bx);
+        if (by.blurs())
+            for (int32_t x = 0; x < w; ++x)
+                referenceBlurLine(pixels.data() + x, h, w, by);
+    }
+}
+
+void referenceGlow(std::vector<uint32_t>& px, int32_t w, int32_t h, const filterKernels::GlowSpec& spec) {
+    using Kind = filterKernels::GlowSpec::Kind;
+    const bool inner = spec.kind == Kind::Inner;
+    std::vector<uint32_t> alpha(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
+        alpha[i] = pixels::alphaOf(px[i]);
+    std::vector<uint32_t> blurred = alpha;
+    referenceBlur(blurred, w, h, spec.boxX, spec.boxY, spec.passes);
+    const int32_t dx = int32_t(std::lround(std::clamp(spec.offsetX, -1e6, 1e6)));
+    const int32_t dy = int32_t(std::lround(std::clamp(spec.offsetY, -1e6, 1e6)));
+    const double strength = std::isnan(spec.strength) ? 0.0 : std::max(0.0, spec.strength);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t sx = int64_t(x) - dx, sy = int64_t(y) - dy;
+            bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            uint32_t a = inside ? blurred[size_t(sy) * size_t(w) + size_t(sx)] : 0;
+            if (inner)
+                a = 255 - a;
+            uint32_t level = uint32_t(std::min(255.0, std::floor(a * strength + 0.5)));
+            uint32_t glow = spec.palette[level];
+            uint32_t objectAlpha = alpha[size_t(y) * size_t(w) + size_t(x)];
+            uint32_t& out = px[size_t(y) * size_t(w) + size_t(x)];
+            switch (spec.kind) {
+            case Kind::Outer:
+                out = spec.knockout     ? pixels::scale(glow, 255 - objectAlpha)
+                      : spec.hideObject ? glow
+                                        : pixels::over(out, glow);
+                break;
+            case Kind::Full:
+                out = spec.knockout || spec.hideObject ? glow : pixels::over(out, glow);
+                break;
+            case Kind::Inner: {
+                uint32_t onObject = pixels::scale(glow, objectAlpha);
+                out = spec.knockout || spec.hideObject
+                          ? onObject
+                          : pixels::add(onObject, pixels::scale(out, 255 - pixels::alphaOf(glow)));
+                break;
+            }
+            }
+        }
+    }
+}
+
+// --- Fixtures. ---
+
+// A transparent picture with a few premultiplied blobs of random colours and
+// alphas, some touching the edges, and a stray pixel here and there.
+std::vector<uint32_t> blobs(int32_t w, int32_t h, uint32_t seed, int32_t inset) {
+    std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+    std::mt19937 random(seed);
+    auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    for (int blob = 0; blob < 3; ++blob) {
+        int32_t left = any(inset, std::max(inset, w - inset - 2)),
+                top = any(inset, std::max(inset, h - inset - 2));
+        int32_t right = std::min(w - inset, left + any(1, std::max(1, w / 2))),
+                bottom = std::min(h - inset, top + any(1, std::max(1, h / 2)));
+        uint32_t argb = (uint32_t(any(blob == 0 ? 255 : 1, 255)) << 24) | uint32_t(any(0, 0xFFFFFF));
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x)
+                px[size_t(y) * size_t(w) + size_t(x)] = BitmapData::premultiply(argb);
+    }
+    for (int stray = 0; stray < 4; ++stray)
+        px[size_t(any(inset, h - 1 - inset)) * size_t(w) + size_t(any(inset, w - 1 - inset))] =
+            BitmapData::premultiply(uint32_t(any(0, 0x7FFFFFFF)) * 2 + 1);
+    return px;
+}
+
+// The kernel run on a cairo surface holding px; its pixels afterwards.
+template <class Kernel>
+std::vector<uint32_t> onSurface(const std::vector<uint32_t>& px, int32_t w, int32_t h, Kernel kernel) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int32_t stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(data + y * stride, &px[size_t(y) * size_t(w)], size_t(w) * 4);
+    cairo_surface_mark_dirty(surface);
+    kernel(surface);
+    cairo_surface_flush(surface);
+    std::vector<uint32_t> out(px.size());
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&out[size_t(y) * size_t(w)], data + y * stride, size_t(w) * 4);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+// The index of the first pixel where the two differ, or -1.
+int64_t firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    auto at = std::mismatch(a.begin(), a.end(), b.begin());
+    return at.first == a.end() ? -1 : int64_t(at.first - a.begin());
+}
+
+std::array<uint32_t, 256> rainbowPalette(bool transparentAtZero) {
+    std::array<uint32_t, 256> palette{};
+    for (uint32_t level = 0; level < 256; ++level) {
+        uint32_t alpha = transparentAtZero ? level : 40 + level * 215 / 255;
+        palette[level] = BitmapData::premultiply((alpha << 24) | (level << 16) | ((255 - level) << 8) | 0x40);
+    }
+    return palette;
+}
+
+struct Size {
+    int32_t w, h, inset;
+};
+const Size SIZES[] = {{1, 1, 0}, {7, 3, 0}, {23, 17, 0}, {40, 31, 6}, {70, 9, 2}};
+
+} // namespace
+
+TEST(FilterKernelsAgreement, BlurGivesTheSamePixelsAsTheLineByLineBlur) {
+    const double boxes[] = {0, 1, 1.5, 2, 2.3, 3, 4.75, 9, 30, 300};
+    uint32_t seed = 1;
+    for (auto size : SIZES) {
+        for (double boxX : boxes) {
+            for (int32_t passes : {0, 1, 2, 3, 5}) {
+                const double boxY = boxes[(seed * 7) % std::size(boxes)];
+                auto px = blobs(size.w, size.h, seed++, size.inset);
+                auto fast = onSurface(px, size.w, size.h, [&](cairo_surface_t* s) {
+                    filterKernels::blurSurface(s, boxX, boxY, passes);
+                });
+                referenceBlur(px, size.w, size.h, boxX, boxY, passes);
+                EXPECT_EQ(firstDifference(fast, px), -1)
+                    << size.w << "x" << size.h << " box " << boxX << " x " << boxY << " passes " << passes;
+            }
+        }
+    }
+}
+
+TEST(FilterKernelsAgreement, GlowsGiveTheSamePixelsAsTheWholeSurfaceGlow) {
+    using Kind = filterKernels::GlowSpec::Kind;
+    struct Case {
+        Kind kind;
+        bool knockout, hideObject, transparentAtZero;
+        double box, strength, offsetX, offsetY;
+        int32_t quality;
+    };
+    const Case cases[] = {
+        {Kind::Full, true, false, true, 2, 8, 0, 0, 3},        // the soft fill's edge
+        {Kind::Full, false, false, true, 2, 0, 0, 0, 3},       // strength 0
+        {Kind::Outer, false, false, true, 6, 2, 0, 0, 1},      // a text box's glow
+        {Kind::Outer, true, false, true, 4, 2, 0, 0, 3},       // knocked out
+        {Kind::Outer, false, true, true, 4, 0.3, 2.8, 2.8, 1}, // a shadow without the object
+        {Kind::Outer, false, false, true, 5.5, 1, -3, 7, 2},   // shadow cast far
+        {Kind::Inner, false, false, true, 4, 1, 2.8, 2.8, 1},  // inner shadow
+        {Kind::Inner, true, false, true, 3, 3, 0, 0, 2},
+        {Kind::Inner, false, false, false, 3, 1, -1, 0, 1},
+        {Kind::Full, false, false, false, 2, 1, 1, 1, 3}, // a gradient visible at level 0
+        {Kind::Outer, false, false, false, 9, 1.5, 0, -2, 2},
+        {Kind::Outer, false, false, true, 30, 1, 100, 0, 1}, // offset beyond the surface
+    };
+    uint32_t seed = 100;
+    for (const auto& c : cases) {
+        for (auto size : SIZES) {
+            filterKernels::GlowSpec spec =
+                filterKernels::glowSpec(c.box, c.box * 0.75, c.quality, c.strength, 1.0);
+            spec.kind = c.kind;
+            spec.knockout = c.knockout;
+            spec.hideObject = c.hideObject;
+            spec.offsetX = c.offsetX;
+            spec.offsetY = c.offsetY;
+            spec.palette = rainbowPalette(c.transparentAtZero);
+            auto px = blobs(size.w, size.h, seed++, size.inset);
+            auto fast =
+                onSurface(px, size.w, size.h, [&](cairo_surface_t* s) { filterKernels::applyGlow(s, spec); });
+            referenceGlow(px, size.w, size.h, spec);
+            EXPECT_EQ(firstDifference(fast, px), -1)
+                << "case " << (&c - cases) << " on " << size.w << "x" << size.h;
+        }
+    }
+}
