@@ -37,7 +37,7 @@ G = {
     "-": ["...", "...", "###", "...", "..."],
     ".": [".", ".", ".", ".", "#"],
     "/": ["...#", "..#.", ".#..", "#...", "#..."],
-    "0": [".##.", "#..#", "#..#", "#..#", ".##."],
+    "0": [".##.", "#..#", "#.##", "##.#", ".##."],  # slashed, unlike O
     "1": [".#", "##", ".#", ".#", ".#"],
     "2": ["###.", "...#", ".##.", "#...", "####"],
     "3": ["###.", "...#", ".##.", "...#", "###."],
@@ -112,12 +112,12 @@ G = {
     "x": ["...", "#.#", ".#.", ".#.", "#.#"],
     "y": ["...", "#.#", "#.#", "#.#", ".##", "..#", "##."],
     "z": ["...", "###", "..#", ".#.", "###"],
-    "{": ["..#", ".#.", "#..", ".#.", "..#"],
+    "{": [".##", ".#.", "#..", ".#.", ".##"],
     "|": ["#", "#", "#", "#", "#", "#"],
-    "}": ["#..", ".#.", "..#", ".#.", "#.."],
+    "}": ["##.", ".#.", "..#", ".#.", "##."],
     "~": ["....", ".#.#", "#.#.", "...."],
     # Latin-1 signs.
-    "\u00a1": ["#", ".", "#", "#", "#"],
+    "\u00a1": [".", "#", ".", "#", "#", "#"],  # hangs below the line, unlike i
     "\u00bf": [".#..", "....", ".##.", "#...", ".###"],
     "\u00aa": [".##", "#.#", ".##", "...", "###"],
     "\u00ba": [".#.", "#.#", ".#.", "...", "###"],
@@ -132,7 +132,7 @@ G = {
     "\u00df": [".#.", "#.#", "##.", "#.#", "##."],
     "\u00a2": [".#.", ".##", "#..", ".##", ".#."],
     "\u00a3": [".##", "#..", "###", "#..", "###"],
-    "\u00a4": ["#.#", ".#.", "#.#"],
+    "\u00a4": [".....", "#...#", ".###.", ".#.#.", ".###.", "#...#"],
     "\u00a5": ["#.#", "#.#", "###", ".#.", "###"],
     "\u00a6": ["#", "#", ".", "#", "#"],
     "\u00a7": [".##", "#..", "###", "..#", "##."],
@@ -162,11 +162,11 @@ G = {
     "\u00de": ["#..", "##.", "#.#", "##.", "#.."],
     "\u00fe": ["#..", "##.", "#.#", "#.#", "##.", "#..", "#.."],
     # Typographic punctuation that Spanish text often carries.
-    "\u2018": [".#", "#."],
-    "\u2019": [".#", "#."],
-    "\u201c": [".#.#", "#.#."],
-    "\u201d": [".#.#", "#.#."],
-    "\u2013": ["...", "...", "###", "...", "..."],
+    "\u2018": [".#", "#.", "#."],
+    "\u2019": [".#", ".#", "#."],
+    "\u201c": [".#.#", "#.#.", "#.#."],
+    "\u201d": [".#.#", ".#.#", "#.#."],
+    "\u2013": ["....", "....", "####", "....", "...."],
     "\u2014": [".....", ".....", "#####", ".....", "....."],
     "\u2026": [".....", ".....", ".....", ".....", "#.#.#"],
     "\u2022": ["..", "..", "##", "##", ".."],
@@ -174,8 +174,47 @@ G = {
     "\u203a": ["..", "#.", ".#", "#.", ".."],
 }
 
-# Accents drawn one row high, centred over the letter.
-ACCENTS = {"acute": ".#", "grave": "#.", "circ": "#.#", "dia": "#.#", "tilde": "##", "ring": "#"}
+# Windows' Latin-1 extras, the dotless i and a few signs everyday text carries.
+G.update({
+    "\u0131": [".", ".", "#", "#", "#"],  # dotless i
+    "\u201a": ["..", "..", "..", ".#", ".#", "#."],
+    "\u201e": ["....", "....", "....", ".#.#", ".#.#", "#.#."],
+    "\u2020": [".#.", "###", ".#.", ".#.", ".#."],
+    "\u2021": [".#.", "###", ".#.", "###", ".#."],
+    "\u2030": ["#..#...", "...#...", "..#....", ".#.....", "#..#..#"],
+    "\u2122": ["###.#...#", ".#..##.##", ".#..#.#.#"],
+    "\u0152": [".####", "#.#..", "#.###", "#.#..", ".####"],
+    "\u0153": [".....", ".#.#.", "#.###", "#.#..", ".#.##"],
+    "\u0192": ["..#", ".#.", "###", ".#.", ".#.", ".#.", "#.."],
+    "\u02c6": [".#.", "#.#"],
+    "\u02dc": [".#.#", "#.#."],
+    "\u2032": ["..#", ".#.", "#.."],
+    "\u2033": ["..#.#", ".#.#.", "#.#.."],
+    "\u2264": ["..#", ".#.", "#..", ".#.", "..#", "###"],
+    "\u2265": ["#..", ".#.", "..#", ".#.", "#..", "###"],
+    "\u2260": ["...", "..#", "###", ".#.", "###", "#.."],
+    "\u2190": [".....", ".#...", "#####", ".#...", "....."],
+    "\u2192": [".....", "...#.", "#####", "...#.", "....."],
+    "\u2191": ["..#..", ".###.", "#.#.#", "..#..", "..#.."],
+    "\u2193": ["..#..", "..#..", "#.#.#", ".###.", "..#.."],
+    "\u20a7": ["##..#.", "#.####", "##..#.", "#...#.", "#...##"],  # peseta
+    "\ufffd": [".###.", "#...#", "###.#", "##.##", "#####", "##.##", ".###."],
+})
+# The ASCII caret is the taller one, so that the spacing circumflex differs.
+G["^"] = ["..#..", ".#.#.", "#...#"]
+
+# Accents are drawn one row high with a blank row below them; which pixels a
+# mark sets depends on the letter's width, so that every mark keeps its own
+# shape: acute right of the middle, grave left of it, circumflex in the
+# middle, diaeresis two dots apart, tilde a full bar.
+MARKS = {
+    "acute": {3: "..#", 4: "..#.", 5: "...#."},
+    "grave": {3: "#..", 4: ".#..", 5: ".#..."},
+    "circ": {3: ".#.", 4: ".##.", 5: "..#.."},
+    "caron": {3: ".#.", 4: ".##.", 5: "..#.."},  # only on S and Z, which have no circumflex
+    "dia": {3: "#.#", 4: "#..#", 5: ".#.#."},
+    "tilde": {3: "###", 4: "####", 5: ".###."},
+}
 ACCENTED = {
     "\u00c1": ("A", "acute"), "\u00c9": ("E", "acute"), "\u00cd": ("I", "acute"), "\u00d3": ("O", "acute"),
     "\u00da": ("U", "acute"), "\u00c0": ("A", "grave"), "\u00c8": ("E", "grave"), "\u00cc": ("I", "grave"),
@@ -183,15 +222,26 @@ ACCENTED = {
     "\u00ce": ("I", "circ"), "\u00d4": ("O", "circ"), "\u00db": ("U", "circ"), "\u00c4": ("A", "dia"),
     "\u00cb": ("E", "dia"), "\u00cf": ("I", "dia"), "\u00d6": ("O", "dia"), "\u00dc": ("U", "dia"),
     "\u00d1": ("N", "tilde"), "\u00c3": ("A", "tilde"), "\u00d5": ("O", "tilde"), "\u00dd": ("Y", "acute"),
-    "\u00e1": ("a", "acute"), "\u00e9": ("e", "acute"), "\u00ed": ("\u0131", "acute"), "\u00f3": ("o", "acute"),
-    "\u00fa": ("u", "acute"), "\u00e0": ("a", "grave"), "\u00e8": ("e", "grave"), "\u00ec": ("\u0131", "grave"),
+    "\u00e1": ("a", "acute"), "\u00e9": ("e", "acute"), "\u00f3": ("o", "acute"),
+    "\u00fa": ("u", "acute"), "\u00e0": ("a", "grave"), "\u00e8": ("e", "grave"),
     "\u00f2": ("o", "grave"), "\u00f9": ("u", "grave"), "\u00e2": ("a", "circ"), "\u00ea": ("e", "circ"),
-    "\u00ee": ("\u0131", "circ"), "\u00f4": ("o", "circ"), "\u00fb": ("u", "circ"), "\u00e4": ("a", "dia"),
-    "\u00eb": ("e", "dia"), "\u00ef": ("\u0131", "dia"), "\u00f6": ("o", "dia"), "\u00fc": ("u", "dia"),
+    "\u00f4": ("o", "circ"), "\u00fb": ("u", "circ"), "\u00e4": ("a", "dia"),
+    "\u00eb": ("e", "dia"), "\u00f6": ("o", "dia"), "\u00fc": ("u", "dia"),
     "\u00f1": ("n", "tilde"), "\u00e3": ("a", "tilde"), "\u00f5": ("o", "tilde"), "\u00fd": ("y", "acute"),
-    "\u00ff": ("y", "dia"), "\u00c5": ("A", "ring"), "\u00e5": ("a", "ring"),
+    "\u00ff": ("y", "dia"), "\u0160": ("S", "caron"), "\u0161": ("s", "caron"), "\u017d": ("Z", "caron"),
+    "\u017e": ("z", "caron"), "\u0178": ("Y", "dia"),
 }
-G["\u0131"] = [".", ".", "#", "#", "#"]  # dotless i, the base of the accented i
+# Letters a one-row mark cannot carry, drawn whole (8 rows, y = -6 .. 1). The
+# accented i is wider than its one-pixel stem, so the accent keeps its shape;
+# the ring sits on the apex of the A and above a shortened a.
+WHOLE = {
+    "\u00ed": [".#", "..", "#.", "#.", "#.", "#.", "..", ".."],
+    "\u00ec": ["#.", "..", ".#", ".#", ".#", ".#", "..", ".."],
+    "\u00ee": [".#.", "#.#", "...", ".#.", ".#.", ".#.", "...", "..."],
+    "\u00ef": ["#.#", "...", ".#.", ".#.", ".#.", ".#.", "...", "..."],
+    "\u00c5": [".##.", ".##.", "#..#", "####", "#..#", "#..#", "....", "...."],
+    "\u00e5": [".#.", "#.#", ".#.", ".##", "#.#", ".##", "...", "..."],
+}
 
 
 def rows_of(ch):
@@ -204,11 +254,7 @@ def compose(base, accent):
     """Returns 8 rows (y = -6 .. 1) of an accented letter."""
     rows = rows_of(base)
     width = len(rows[0])
-    mark = ACCENTS[accent]
-    if accent == "dia" and width > 3:
-        mark = "#" + "." * (width - 2) + "#"
-    pad = (width - len(mark)) // 2
-    mark_row = ("." * pad + mark).ljust(width, ".")[:width]
+    mark_row = MARKS[accent][width]
     blank = "." * width
     if base.isupper():
         # A capital under an accent loses one row (a repeated one where it has
@@ -223,11 +269,10 @@ def compose(base, accent):
 def glyphs():
     out = {}
     for ch in G:
-        if ch == "\u0131":
-            continue
         out[ch] = ["." * len(G[ch][0])] + rows_of(ch)
     for ch, (base, accent) in ACCENTED.items():
         out[ch] = compose(base, accent)
+    out.update(WHOLE)
     out["\u00a0"] = out[" "]
     out["\u00ad"] = out["-"]
     return out
@@ -236,12 +281,13 @@ def glyphs():
 def write_bdf(path):
     table = glyphs()
     chars = sorted(table, key=ord)
+    widest = max(len(rows[0]) for rows in table.values())
     lines = [
         "STARTFONT 2.1",
         "COMMENT Pixel Seven, the Brovela widgets' pixel font, drawn by tools/make_pixelfont.py",
         "FONT -Brovela-Pixel Seven-Medium-R-Normal--8-80-75-75-P-40-ISO10646-1",
         "SIZE 8 75 75",
-        f"FONTBOUNDINGBOX 5 8 0 -{DESCENT}",
+        f"FONTBOUNDINGBOX {widest} 8 0 -{DESCENT}",
         "STARTPROPERTIES 10",
         'FOUNDRY "Brovela"',
         'FAMILY_NAME "Pixel Seven"',
@@ -263,9 +309,10 @@ def write_bdf(path):
         advance = width + 1
         lines += [f"STARTCHAR U+{ord(ch):04X}", f"ENCODING {ord(ch)}", f"SWIDTH {advance * 125} 0",
                   f"DWIDTH {advance} 0", f"BBX {width} 8 0 -{DESCENT}", "BITMAP"]
+        row_bytes = (width + 7) // 8
         for r in rows:
-            bits = int(r.replace("#", "1").replace(".", "0").ljust(8, "0"), 2)
-            lines.append(f"{bits:02X}")
+            bits = int(r.replace("#", "1").replace(".", "0").ljust(8 * row_bytes, "0"), 2)
+            lines.append(f"{bits:0{2 * row_bytes}X}")
         lines.append("ENDCHAR")
     lines.append("ENDFONT")
     os.makedirs(os.path.dirname(path), exist_ok=True)
