@@ -17,8 +17,8 @@ std::shared_ptr<ScaledFace> faceOf(const CharFormat& f, bool embedFonts) {
     return ScaledFace::get(Font::resolve(f.font, f.bold, f.italic, embedFonts), f.size);
 }
 
-double snap(double v, bool pixelGrid) {
-    return pixelGrid ? std::floor(v + 0.5) : v;
+double roundHalfUp(double v) {
+    return std::floor(v + 0.5);
 }
 
 void setColor(cairo_t* cr, uint32_t rgb) {
@@ -253,35 +253,80 @@ Rectangle TextLayout::caretBounds(size_t i) const {
     return Rectangle(charX(i), line.top, 1, line.height());
 }
 
+bool TextLayout::onDeviceGrid(const cairo_matrix_t& m) const {
+    // Snapping needs device pixels that line up with the field's axes.
+    return m_pixelGrid && m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
+}
+
+std::vector<double> TextLayout::drawnPositions(const Line& line, const StyledText& text,
+                                               const cairo_matrix_t& m) const {
+    std::vector<double> at;
+    at.reserve(line.end - line.begin + 1);
+    if (!onDeviceGrid(m)) {
+        // Off the grid the rasteriser places every glyph where the layout put it.
+        for (size_t k = line.begin; k < line.end; ++k) {
+            at.push_back(m_placed[k].x);
+        }
+        at.push_back(line.end > line.begin ? m_placed[line.end - 1].x + m_placed[line.end - 1].advance
+                                           : line.left);
+        return at;
+    }
+    // Laid out at the device's resolution: each word starts at the device pixel
+    // nearest its place and its letters follow at advances rounded to whole
+    // device pixels, so that equal letters stand equally far apart at every
+    // scale. Rounding each position on its own would make gaps of the same
+    // letters differ by a device pixel. Starting every word afresh keeps the
+    // drawn text within a word's rounding of the layout (caret, selection).
+    double device = roundHalfUp(line.left * m.xx + m.x0);
+    for (size_t k = line.begin; k <= line.end; ++k) {
+        if (k > line.begin) {
+            const bool wordStart = k < line.end && isBreakingSpace(text.chars[k - 1]);
+            device = wordStart ? roundHalfUp(m_placed[k].x * m.xx + m.x0)
+                               : device + roundHalfUp(m_placed[k - 1].advance * m.xx);
+        }
+        at.push_back((device - m.x0) / m.xx);
+    }
+    return at;
+}
+
+double TextLayout::drawnBaseline(const Line& line, const cairo_matrix_t& m) const {
+    if (!onDeviceGrid(m)) {
+        return line.baseline();
+    }
+    return (roundHalfUp(line.baseline() * m.yy + m.y0) - m.y0) / m.yy;
+}
+
 void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const {
     cairo_save(cr);
     // Only what can show is drawn: long texts cost what their visible part
     // costs, and far-off positions never reach cairo.
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-
-    if (selBegin < selEnd) {
-        cairo_set_source_rgb(cr, 0.6, 0.78, 1.0);
-        for (const Line& line : m_lines) {
-            size_t from = std::max(selBegin, line.begin);
-            size_t to = std::min(selEnd, line.end);
-            if (from < to) {
-                const double left = std::max(charX(from), clipLeft - 1);
-                const double right = std::min(charX(to - 1) + m_placed[to - 1].advance, clipRight + 1);
-                if (right > left) {
-                    cairo_rectangle(cr, left, line.top, right - left, line.height());
-                }
-            }
-        }
-        cairo_fill(cr);
-    }
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
 
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<double> at;
     for (const Line& line : m_lines) {
         if (line.top > clipBottom || line.top + line.height() < clipTop) {
             continue;
         }
-        const double baseline = snap(line.baseline(), m_pixelGrid);
+        at = drawnPositions(line, text, toDevice);
+        auto drawnX = [&](size_t k) { return at[k - line.begin]; };
+
+        const size_t from = std::max(selBegin, line.begin);
+        const size_t to = std::min(selEnd, line.end);
+        if (from < to) {
+            const double left = std::max(drawnX(from), clipLeft - 1);
+            const double right = std::min(drawnX(to), clipRight + 1);
+            if (right > left) {
+                cairo_set_source_rgb(cr, 0.6, 0.78, 1.0);
+                cairo_rectangle(cr, left, line.top, right - left, line.height());
+                cairo_fill(cr);
+            }
+        }
+
+        const double baseline = drawnBaseline(line, toDevice);
         size_t k = line.begin;
         while (k < line.end) {
             // One run: the characters sharing a face and a colour.
@@ -300,7 +345,7 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
                     continue;
                 }
                 if (m_placed[g].glyph != 0 && !isBreakingSpace(text.chars[g])) {
-                    glyphs.push_back({m_placed[g].glyph, snap(m_placed[g].x, m_pixelGrid), baseline});
+                    glyphs.push_back({m_placed[g].glyph, drawnX(g), baseline});
                 }
             }
             setColor(cr, color);
@@ -311,9 +356,8 @@ void TextLayout::draw(cairo_t* cr, const StyledText& text, size_t selBegin, size
             if (underline) {
                 const double size = m_placed[k].face->size();
                 const double thickness = std::max(1.0, std::floor(size / 14));
-                const double left = std::max(snap(m_placed[k].x, m_pixelGrid), clipLeft - 1);
-                const double right = std::min(
-                    snap(m_placed[runEnd - 1].x + m_placed[runEnd - 1].advance, m_pixelGrid), clipRight + 1);
+                const double left = std::max(drawnX(k), clipLeft - 1);
+                const double right = std::min(drawnX(runEnd), clipRight + 1);
                 if (right > left) {
                     cairo_rectangle(cr, left, baseline + std::max(1.0, std::floor(size / 10)), right - left,
                                     thickness);

@@ -75,6 +75,13 @@ class TextLayout {
         double advance = 0;
     };
 
+    // Where the characters from line.begin to line.end (that one included, the
+    // end of the line) are drawn, in field coordinates, under the matrix m.
+    std::vector<double> drawnPositions(const Line& line, const StyledText& text,
+                                       const cairo_matrix_t& m) const;
+    double drawnBaseline(const Line& line, const cairo_matrix_t& m) const;
+    bool onDeviceGrid(const cairo_matrix_t& m) const;
+
     void layoutParagraph(const StyledText& text, size_t begin, size_t end, const Options& options);
     void addLine(const StyledText& text, size_t begin, size_t end, size_t next, bool firstOfParagraph,
                  const CharFormat& paragraph, const Options& options);

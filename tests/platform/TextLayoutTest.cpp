@@ -188,6 +188,51 @@ TEST(TextLayout, DrawsGlyphsInTheirColourWhereTheLayoutPlacesThem) {
     EXPECT_EQ(bmp.getPixel32(0, 0), 0u) << "the gutter stays empty";
 }
 
+TEST(TextLayout, EqualLettersStandEquallyFarApartAtEveryScale) {
+    // Advances of a fraction of a pixel, on a line that starts at a fraction of
+    // a pixel (centred): rounding each letter's place on its own would make the
+    // gaps of the same letter differ by a device pixel or more.
+    text_test::registerTestFonts();
+    CharFormat f;
+    f.font = text_test::SANS;
+    f.size = 8;
+    f.letterSpacing = 1.37;
+    f.align = TextFormatAlign::CENTER;
+    const std::string letters = "llllllllll ll";
+    StyledText text = styled(letters, f);
+    TextLayout::Options o;
+    o.embedFonts = true;
+    o.boxWidth = 61.3;
+    TextLayout layout(text, f, o);
+
+    for (int scale : {1, 2, 3}) {
+        BitmapData bmp(64 * scale, 16 * scale, true, 0);
+        cairo_t* cr = cairo_create(bmp.surface());
+        cairo_scale(cr, scale, scale);
+        layout.draw(cr, text, 0, 0);
+        cairo_destroy(cr);
+        bmp.markDirty();
+        // Where each stem's ink starts, column by column.
+        std::vector<int> starts;
+        bool inInk = false;
+        for (int x = 0; x < bmp.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < bmp.height(); ++y)
+                ink = ink || (bmp.getPixel32(x, y) >> 24) > 0x60;
+            if (ink && !inInk)
+                starts.push_back(x);
+            inInk = ink;
+        }
+        ASSERT_EQ(starts.size(), 12u) << "scale " << scale;
+        for (size_t i = 2; i < 10; ++i)
+            EXPECT_EQ(starts[i] - starts[i - 1], starts[1] - starts[0])
+                << "scale " << scale << ", letter " << i;
+        EXPECT_EQ(starts[11] - starts[10], starts[1] - starts[0]) << "scale " << scale << ", after the space";
+        // The drawn word stays where the layout put it, within a device pixel.
+        EXPECT_NEAR(starts[0], layout.charX(0) * scale, scale + 1.0) << "scale " << scale;
+    }
+}
+
 TEST(TextLayout, FontsOfSizesNoLongerShownDoNotPileUp) {
     // A text animated through hundreds of sizes keeps at most the cache's limit
     // of faces beyond those that live layouts still use.
