@@ -655,15 +655,19 @@ def title(coloured):
         out.append(f'<circle cx="{x}" cy="{y}" r="2.4" fill="{fill("#ffffff")}" stroke="{ink}" stroke-width="0.8"/>')
     out.append(f'<path d="M 46 372 Q 36 360 40 352 Q 44 346 50 352 Q 56 346 60 352 Q 64 360 52 372 Z" '
                f'fill="{fill("#e85d9e")}" stroke="{ink}" stroke-width="1.4"/>')
-    # Rainbow over the bottom.
+    # Rainbow on a ground line that stays above the two credit lines (which
+    # start at y = 438.6) and clear of the window and the brush.
+    ground, cx = 434, 160
     for i, c in enumerate(("#e63946", "#f4a261", "#f6c945", "#2a9d8f", "#457be6", "#8e5bd6")):
-        rad = 88 - i * 10
-        out.append(f'<path d="M {n(142 - rad)} 468 A {rad} {rad} 0 0 1 {n(142 + rad)} 468" fill="none" '
-                   f'stroke="{fill(c) if coloured else ink}" stroke-width="{9 if coloured else 1.2}"/>')
-        if not coloured:
-            out.append(f'<path d="M {n(142 - rad + 9)} 468 A {rad - 9} {rad - 9} 0 0 1 {n(142 + rad - 9)} 468" '
-                       f'fill="none" stroke="{ink}" stroke-width="1.2"/>' if i == 5 else "")
-    out.append(f'<path d="M 8 470 L 276 470" stroke="{ink}" stroke-width="3" stroke-linecap="round"/>')
+        rad = 68 - i * 7
+        out.append(f'<path d="M {n(cx - rad)} {ground} A {rad} {rad} 0 0 1 {n(cx + rad)} {ground}" fill="none" '
+                   f'stroke="{fill(c) if coloured else ink}" stroke-width="{7 if coloured else 1.2}"/>')
+        if not coloured and i == 5:
+            inner = rad - 7
+            out.append(f'<path d="M {n(cx - inner)} {ground} A {inner} {inner} 0 0 1 {n(cx + inner)} {ground}" '
+                       f'fill="none" stroke="{ink}" stroke-width="1.2"/>')
+    out.append(f'<path d="M 8 {ground + 1.5} L 276 {ground + 1.5}" stroke="{ink}" stroke-width="3" '
+               f'stroke-linecap="round"/>')
     name = "title-colour.svg" if coloured else "title-plain.svg"
     write(name, svg((5.3, 10.9, 276.3, 473.65), "\n".join(o for o in out if o) + "\n"))
 
