@@ -59,29 +59,63 @@ def svg_doc(w, h, body, defs=""):
 
 
 # ---------------------------------------------------------------------------
+def smooth_noise(rng, length, spacing, amplitude):
+    """Values along 0..length that wander smoothly at random, about spacing apart."""
+    knots = [rng.uniform(-amplitude, amplitude) for _ in range(length // spacing + 2)]
+    out = []
+    for x in range(length):
+        i, f = divmod(x / spacing, 1)
+        f = (1 - math.cos(f * math.pi)) / 2
+        out.append(knots[int(i)] * (1 - f) + knots[int(i) + 1] * f)
+    return out
+
+
+def grain_profile(rng, span):
+    """Brightness across a plank, 4 samples a pixel: growth rings of uneven
+    spacing and strength over slow light and dark bands."""
+    samples = span * 4
+    bands = smooth_noise(rng, samples, 240, 0.08)
+    fibres = smooth_noise(rng, samples, 5, 0.03)
+    profile = [0.55 + b + f for b, f in zip(bands, fibres)]
+    s = rng.uniform(0, 20)
+    while s < span:
+        width = rng.uniform(1.2, 3.5)
+        depth = rng.uniform(0.12, 0.4)
+        centre = int(s * 4)
+        for k in range(max(0, centre - int(width * 8)), min(samples, centre + int(width * 8))):
+            d = (k / 4 - s) / width
+            # Dark late wood, fading towards the next ring.
+            profile[k] -= depth * (math.exp(-d * d * 2) if d < 0 else math.exp(-d * 0.9))
+        s += rng.uniform(5, 26) * (0.5 if rng.random() < 0.2 else 1)
+    return profile
+
+
 def wood():
-    """Planks lying along x, 2574 x 1725; the movie turns them upright."""
+    """Planks lying along x, 2574 x 1725; the movie turns them upright.
+
+    Each plank has growth rings that wander irregularly along it and bend
+    around a knot or two, with fine fibres running along the rings."""
     rng = random.Random(2574)
     width, height = 2574, 1725
     planks = 7
     plank_h = height / planks
-    levels = 24
-    extra = 64
+    levels = 64
+    margin = 120  # the rings run past the plank's edges as they wander
     dark = bytes((70, 44, 24))
     specs = []
     for p in range(planks):
         base = (176 + rng.randint(-16, 10), 124 + rng.randint(-12, 8), 76 + rng.randint(-10, 8))
-        # Fine streaks along the plank: one line of colour, shaded at several levels.
-        streak = [rng.uniform(-0.05, 0.05) for _ in range((width + extra) // 9 + 2)]
-        line = [1.0 + streak[x // 9] + 0.02 * math.sin(x * 0.05) for x in range(width + extra)]
-        shaded = []
-        for lv in range(levels):
-            k = 0.72 + 0.5 * lv / (levels - 1)
-            shaded.append(bytes(max(0, min(255, int(c * k * v))) for v in line for c in base))
-        # Grain lines across the plank's height, gently waving along it.
-        stripes = [(rng.uniform(0.05, 0.2), rng.uniform(0, 6.3), rng.uniform(0.04, 0.1)) for _ in range(3)]
+        palette = [bytes(max(0, min(255, int(c * (0.62 + 0.62 * lv / (levels - 1))))) for c in base)
+                   for lv in range(levels)]
+        profile = grain_profile(rng, int(plank_h) + 2 * margin)
+        wander = [a + b for a, b in zip(smooth_noise(rng, width, 170, 7), smooth_noise(rng, width, 700, 26))]
+        streak = smooth_noise(rng, width, 400, 0.04)  # lighter and darker stretches along the plank
+        knots = []
+        for _ in range(rng.choice((1, 1, 2))):
+            ry = rng.uniform(12, 22)
+            knots.append((rng.uniform(150, width - 150), rng.uniform(0.3, 0.7) * plank_h, ry * rng.uniform(1.3, 1.8), ry))
         ends = sorted(rng.randint(200, width - 200) for _ in range(1 if p % 2 else 2))
-        specs.append((shaded, stripes, ends, rng.uniform(0, 6.3)))
+        specs.append((palette, profile, wander, streak, knots, ends))
     rows = []
     for y in range(height):
         p = min(planks - 1, int(y / plank_h))
@@ -89,14 +123,34 @@ def wood():
         if local < 2.5:
             rows.append(dark * width)
             continue
-        shaded, stripes, ends, ph = specs[p]
-        v = 0.5 + sum(amp * math.sin(local * f + ph2) for f, ph2, amp in stripes) * 3
+        palette, profile, wander, streak, knots, ends = specs[p]
         edge = min(local, plank_h - local) / plank_h
-        if edge < 0.08:
-            v -= (0.08 - edge) * 4
-        lv = max(0, min(levels - 1, int(v * levels)))
-        off = int(extra / 2 + (extra / 2 - 1) * math.sin(local * 0.03 + ph))
-        row = bytearray(shaded[lv][off * 3:(off + width) * 3])
+        shade = -(0.08 - edge) * 3 if edge < 0.08 else 0
+        shift = list(wander)
+        for kx, ky, rx, ry in knots:
+            # Rings above the knot bow up around it, rings below bow down.
+            dy = local - ky
+            fall = math.exp(-(dy / (3.5 * ry)) ** 2)
+            if fall < 0.01:
+                continue
+            push = -2.2 * ry * fall * (1 if dy >= 0 else -1) * min(1, abs(dy) / ry)
+            for x in range(max(0, int(kx - 5 * rx)), min(width, int(kx + 5 * rx))):
+                shift[x] += push * math.exp(-((x - kx) / (2.2 * rx)) ** 2)
+        top = int((local + margin) * 4)
+        value = [profile[min(len(profile) - 1, max(0, top + int(d * 4)))] + st + shade
+                 for d, st in zip(shift, streak)]
+        for kx, ky, rx, ry in knots:
+            # The knot itself: dark rings round a darker heart.
+            dy = (local - ky) / ry
+            if abs(dy) >= 1.4:
+                continue
+            for x in range(max(0, int(kx - 1.4 * rx)), min(width, int(kx + 1.4 * rx) + 1)):
+                r = math.hypot((x - kx) / rx, dy)
+                if r < 1.4:
+                    ring = 0.22 * (0.5 + 0.5 * math.cos(r * 14)) + (0.3 if r < 0.35 else 0)
+                    blend = 1 if r < 1 else (1.4 - r) / 0.4
+                    value[x] = value[x] * (1 - blend) + (0.42 - ring) * blend
+        row = bytearray(b"".join(palette[max(0, min(levels - 1, int(v * levels)))] for v in value))
         for e in ends:
             row[e * 3:(e + 3) * 3] = dark * 3
         rows.append(bytes(row))
@@ -201,8 +255,12 @@ def window_scene(rng):
     defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#4aa3e8"/>'
             '<stop offset="1" stop-color="#bfe3ff"/></linearGradient>')
     wall = f'<rect width="{w}" height="{h}" fill="#9a9a96"/>'
-    glass_mask = svg_doc(w, h, f'<rect width="{w}" height="{h}" fill="#000000"/>'
-                               f'<rect x="{gx0}" y="{gy0}" width="{gx1 - gx0}" height="{gy1 - gy0}" fill="#ffffff"/>')
+    glass = f'<rect x="{gx0}" y="{gy0}" width="{gx1 - gx0}" height="{gy1 - gy0}" fill="#ffffff"/>'
+    glass_mask = svg_doc(w, h, f'<rect width="{w}" height="{h}" fill="#000000"/>{glass}')
+    # Only the four panes fog up: the crossbars between them stay as sharp as the frame.
+    pane_mask = svg_doc(w, h, f'<rect width="{w}" height="{h}" fill="#000000"/>{glass}'
+                              f'<rect x="{(gx0 + gx1) / 2 - 14}" y="{gy0}" width="28" height="{gy1 - gy0}" fill="#000000"/>'
+                              f'<rect x="{gx0}" y="{(gy0 + gy1) / 2 - 14}" width="{gx1 - gx0}" height="28" fill="#000000"/>')
     drops = ""
     for _ in range(160):
         x, y = rng.randint(gx0 + 10, gx1 - 10), rng.randint(gy0 + 10, gy1 - 10)
@@ -214,8 +272,8 @@ def window_scene(rng):
         y = rng.randint(gy0 + 20, gy1 - 300)
         drops += (f'<path d="M {x} {y} q {rng.randint(-6, 6)} 120 {rng.randint(-8, 8)} {rng.randint(160, 280)}" '
                   f'stroke="#ffffff" stroke-opacity="0.5" stroke-width="4" fill="none" stroke-linecap="round"/>')
-    return (svg_doc(w, h, wall + view + frame, defs), glass_mask,
-            svg_doc(w, h, f'<rect width="{w}" height="{h}" fill="none"/>{drops}'))
+    return (svg_doc(w, h, wall + view + frame, defs), svg_doc(w, h, wall + view, defs), (gx0, gy0, gx1, gy1),
+            glass_mask, pane_mask, svg_doc(w, h, f'<rect width="{w}" height="{h}" fill="none"/>{drops}'))
 
 
 def main():
@@ -234,20 +292,29 @@ def main():
         rasterise(intro_background(), 1206, 1718, os.path.join(tmp, "intro.png"), tmp)
         to_jpeg(os.path.join(tmp, "intro.png"), os.path.join(OUT, "intro-background.jpg"), 85)
 
-        scene, mask, drops = window_scene(random.Random(914))
+        scene, view, (gx0, gy0, gx1, gy1), mask, panes, drops = window_scene(random.Random(914))
         clear = os.path.join(tmp, "clear.png")
         rasterise(scene, 914, 1371, clear, tmp)
+        rasterise(view, 914, 1371, os.path.join(tmp, "view.png"), tmp)
         rasterise(mask, 914, 1371, os.path.join(tmp, "mask.png"), tmp)
+        rasterise(panes, 914, 1371, os.path.join(tmp, "panes.png"), tmp)
         rasterise(drops, 914, 1371, os.path.join(tmp, "drops.png"), tmp)
         # Concrete: the wall gets a fine grain everywhere; then the clear view.
         run("convert", clear, "-seed", "914", "-attenuate", "0.35", "+noise", "Gaussian", os.path.join(tmp, "grain.png"))
         run("convert", os.path.join(tmp, "grain.png"), clear, os.path.join(tmp, "mask.png"), "-compose", "over",
             "-composite", os.path.join(tmp, "clear2.png"))
         to_jpeg(os.path.join(tmp, "clear2.png"), os.path.join(OUT, "window-clear.jpg"), 88)
-        # Steam: the glass blurred and whitened, with drops; the wall stays sharp.
-        run("convert", os.path.join(tmp, "clear2.png"), "-blur", "0x18", "-fill", "#eef3f6", "-colorize", "45%",
-            os.path.join(tmp, "drops.png"), "-compose", "over", "-composite", os.path.join(tmp, "steam.png"))
-        run("convert", os.path.join(tmp, "grain.png"), os.path.join(tmp, "steam.png"), os.path.join(tmp, "mask.png"),
+        # Steam: the view through the glass blurred (the crossbars left out of the
+        # blur, the glass's own edges repeated outwards) and whitened, with drops;
+        # it shows only on the panes, so the wall, the frame and the crossbars
+        # stay sharp and match the clear picture where the child wipes.
+        run("convert", os.path.join(tmp, "view.png"), "-crop", f"{gx1 - gx0}x{gy1 - gy0}+{gx0}+{gy0}", "+repage",
+            "-virtual-pixel", "edge", "-blur", "0x18", "-fill", "#eef3f6", "-colorize", "45%",
+            os.path.join(tmp, "fog.png"))
+        run("convert", os.path.join(tmp, "clear2.png"), os.path.join(tmp, "fog.png"), "-geometry", f"+{gx0}+{gy0}",
+            "-compose", "over", "-composite", os.path.join(tmp, "drops.png"), "-compose", "over", "-composite",
+            os.path.join(tmp, "steam.png"))
+        run("convert", os.path.join(tmp, "clear2.png"), os.path.join(tmp, "steam.png"), os.path.join(tmp, "panes.png"),
             "-compose", "over", "-composite", os.path.join(tmp, "fogged.png"))
         to_jpeg(os.path.join(tmp, "fogged.png"), os.path.join(OUT, "window-fogged.jpg"), 88)
 
