@@ -296,7 +296,9 @@ void TextField::drawContent(cairo_t* cr) const {
     }
     if (focused && m_type == TextFieldType::INPUT && begin == end) {
         const Rectangle caret = m_layout->caretBounds(m_content.caretIndex());
-        const double x = m_gridFitType == GridFitType::PIXEL ? std::floor(caret.x) : caret.x;
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr, &toDevice);
+        const double x = m_layout->drawnCaretX(m_content.caretIndex(), m_shown, toDevice);
         setSourceColor(cr, m_content.defaultFormat().color);
         cairo_rectangle(cr, x, caret.y, 1, caret.height);
         cairo_fill(cr);

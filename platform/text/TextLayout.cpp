@@ -289,6 +289,12 @@ std::vector<double> TextLayout::drawnPositions(const Line& line, const StyledTex
     return at;
 }
 
+double TextLayout::drawnCaretX(size_t i, const StyledText& text, const cairo_matrix_t& m) const {
+    const Line& line = m_lines[lineOf(i)];
+    const size_t at = std::clamp(i, line.begin, line.end);
+    return drawnPositions(line, text, m)[at - line.begin];
+}
+
 double TextLayout::drawnBaseline(const Line& line, const cairo_matrix_t& m) const {
     if (!onDeviceGrid(m)) {
         return line.baseline();

@@ -63,6 +63,11 @@ class TextLayout {
     // The caret before character i, as a one-pixel-wide box of the line's height.
     Rectangle caretBounds(size_t i) const;
 
+    // Where the caret before character i is drawn under the matrix m (field to
+    // device), in field coordinates: on the pixel grid the characters stand a
+    // little off their laid-out places (see draw), and the caret follows them.
+    double drawnCaretX(size_t i, const StyledText& text, const cairo_matrix_t& m) const;
+
     // Draws the text (and a highlight behind the characters from selBegin to
     // selEnd) in field coordinates. The text passed must be the one laid out.
     void draw(cairo_t* cr, const StyledText& text, size_t selBegin, size_t selEnd) const;

@@ -362,8 +362,9 @@ TEST(TextField, DrawsBackgroundBorderGlyphsAndACaretOnlyWithTheFocus) {
     const double a = f.field->textWidth();
     const int glyphY = int(2 + f.field->textHeight() / 2);
     EXPECT_EQ(focused->getPixel32(int(2 + a / 2), glyphY), 0xFF0000FFu) << "the glyph in its colour";
-    // The caret stands right after the block, in the text colour.
-    const int caretX = int(std::floor(2 + a));
+    // The caret stands right after the block as drawn (its advance rounded to
+    // the pixel grid), in the text colour.
+    const int caretX = 2 + int(std::lround(a));
     EXPECT_TRUE(anyPixelIn(*focused, caretX, 3, caretX + 1, h - 3, 0xFF0000FF));
     EXPECT_FALSE(anyPixelIn(*focused, caretX + 1, 3, w - 3, h - 3, 0xFF0000FF));
 

@@ -228,6 +228,14 @@ TEST(TextLayout, EqualLettersStandEquallyFarApartAtEveryScale) {
             EXPECT_EQ(starts[i] - starts[i - 1], starts[1] - starts[0])
                 << "scale " << scale << ", letter " << i;
         EXPECT_EQ(starts[11] - starts[10], starts[1] - starts[0]) << "scale " << scale << ", after the space";
+        // The caret moves with the letters as drawn.
+        cairo_matrix_t toDevice;
+        cairo_matrix_init_scale(&toDevice, scale, scale);
+        for (size_t i = 1; i < 10; ++i)
+            EXPECT_NEAR((layout.drawnCaretX(i + 1, text, toDevice) - layout.drawnCaretX(i, text, toDevice)) *
+                            scale,
+                        starts[i] - starts[i - 1], 1e-9)
+                << "scale " << scale << ", caret " << i;
         // The drawn word stays where the layout put it, within a device pixel.
         EXPECT_NEAR(starts[0], layout.charX(0) * scale, scale + 1.0) << "scale " << scale;
     }
