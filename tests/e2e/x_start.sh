@@ -3,28 +3,23 @@
 # screenshot kept on failure) and e2e_tools (what the script needs beyond the X
 # tools):
 #     e2e_name=paint; e2e_tools=(python3); source "$here/x_start.sh" "$@"
-# Exits 77 (skipped) when a tool is missing; otherwise runs the script again
-# inside a fresh virtual display, then makes $work, ends $app_pid and
-# $server_pid on exit and defines fail() and quit_cleanly().
+# Exits 77 (skipped) when a tool is missing; otherwise makes $work, starts a
+# virtual display of its own and exports DISPLAY, ends $app_pid, $server_pid
+# and the display on exit, and defines fail() and quit_cleanly().
 
-for tool in xvfb-run xdotool import convert "${e2e_tools[@]}"; do
+for tool in Xvfb xdotool import convert "${e2e_tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
     fi
 done
 
-if [ -z "${BROVELA_E2E_INSIDE_X:-}" ]; then
-    # -a picks a free display, so several tests can run side by side.
-    export BROVELA_E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 800x1000x24" "$0" "$@"
-fi
-
 work=$(mktemp -d)
 app_pid=
 server_pid=
+xvfb_pid=
 cleanup() {
-    for pid in "$app_pid" "$server_pid"; do
+    for pid in "$app_pid" "$server_pid" "$xvfb_pid"; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill -KILL "$pid" 2>/dev/null || true
         fi
@@ -32,6 +27,23 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A virtual display of our own: Xvfb picks a free display number and writes it
+# to the file once it takes connections, so several scripts run side by side.
+Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        cat "$work/xvfb.txt"
+        echo "FAIL: Xvfb did not start"
+        exit 1
+    fi
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb gave no display within 10 s"; exit 1; }
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 
 fail() {
     echo "FAIL: $*"
