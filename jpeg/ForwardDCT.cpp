@@ -18,7 +18,18 @@ namespace {
 // The kernel compiled three times: for the x86-64 baseline (four lanes in SSE2
 // halves), for AVX2 (four lanes) and for AVX-512 (eight lanes). None enables
 // fused multiply-add, which would change the results. The target pragmas do not
-// define the __AVX2__-style macros in C++, hence KERNEL_VECTOR_BITS.
+// define the __AVX2__-style macros in C++, hence KERNEL_VECTOR_BITS. GCC takes
+// the target from push_options, clang from an attribute pushed onto every function.
+#if defined(__clang__)
+#define KERNEL_TARGET_BEGIN(features)                                                                    \
+    KERNEL_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define KERNEL_TARGET_END KERNEL_PRAGMA(clang attribute pop)
+#else
+#define KERNEL_TARGET_BEGIN(features) KERNEL_PRAGMA(GCC push_options) KERNEL_PRAGMA(GCC target(features))
+#define KERNEL_TARGET_END KERNEL_PRAGMA(GCC pop_options)
+#endif
+#define KERNEL_PRAGMA(text) _Pragma(#text)
+
 namespace baseline {
 #define KERNEL_LANES 4
 #define KERNEL_VECTOR_BITS 128
@@ -27,8 +38,7 @@ namespace baseline {
 #undef KERNEL_LANES
 } // namespace baseline
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+KERNEL_TARGET_BEGIN("avx2")
 namespace avx2 {
 #define KERNEL_LANES 4
 #define KERNEL_VECTOR_BITS 256
@@ -36,10 +46,9 @@ namespace avx2 {
 #undef KERNEL_VECTOR_BITS
 #undef KERNEL_LANES
 } // namespace avx2
-#pragma GCC pop_options
+KERNEL_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512vl,avx512dq")
+KERNEL_TARGET_BEGIN("avx2,avx512f,avx512vl,avx512dq")
 namespace avx512 {
 #define KERNEL_LANES 8
 #define KERNEL_VECTOR_BITS 512
@@ -47,7 +56,7 @@ namespace avx512 {
 #undef KERNEL_VECTOR_BITS
 #undef KERNEL_LANES
 } // namespace avx512
-#pragma GCC pop_options
+KERNEL_TARGET_END
 
 int32_t supportedVectorBits() {
     static const int32_t bits = [] {

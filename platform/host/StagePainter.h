@@ -4,7 +4,7 @@
 
 namespace platform {
 
-class Matrix;
+struct Matrix;
 class Renderer;
 class Stage;
 

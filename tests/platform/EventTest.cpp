@@ -33,7 +33,9 @@ TEST(Event, EveryKindClonesToItsOwnClassWithItsData) {
         auto copy = event->clone();
         ASSERT_TRUE(copy);
         EXPECT_NE(copy, event);
-        EXPECT_EQ(typeid(*copy), typeid(*event));
+        const Event& copied = *copy;
+        const Event& original = *event;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_EQ(copy->toString(), event->toString());
         EXPECT_EQ(copy->target(), nullptr);
     }
