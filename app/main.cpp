@@ -1,6 +1,7 @@
 #include "app/MainTimeline.h"
 #include "app/Movie.h"
 #include "app/UploadServer.h"
+#include "assets/EmbeddedAssets.h"
 #include "platform/display/Stage.h"
 #include "platform/host/WindowHost.h"
 
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     stage->setFrameRate(app::Movie::embedded()->frameRate());
     stage->addChild(app::MainTimeline::create());
 
+    // The launcher's icon, drawn from assets/icons/brovela.svg.
+    options.iconPng = assets::find("icons/brovela-128.png").value_or(std::span<const uint8_t>());
     int status = 0;
     {
         platform::WindowHost host(stage, options);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 struct SDL_Cursor;
@@ -38,6 +39,8 @@ class WindowHost {
         // Start full screen at the desktop's resolution, the stage letterboxed.
         bool fullscreen = false;
         std::string title = "Brovela";
+        // A PNG the window shows as its icon; empty, or not a PNG, for none.
+        std::span<const uint8_t> iconPng;
     };
 
     WindowHost(std::shared_ptr<Stage> stage, Options options);

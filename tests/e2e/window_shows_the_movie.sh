@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable on a virtual X display, waits for its window,
-# checks that a screenshot of it shows the movie's logo intro on the stage, then
-# ends it the way a desktop session would (SIGTERM) and expects a clean exit.
+# checks that a screenshot of it shows the movie's logo intro on the stage and
+# that the window has the app's icon, then ends it the way a desktop session
+# would (SIGTERM) and expects a clean exit.
 # Usage: window_shows_the_movie.sh path/to/brovela
 # Exits 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -9,7 +10,7 @@ set -euo pipefail
 app=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 e2e_name=window
-e2e_tools=()
+e2e_tools=(xprop)
 source "$here/x_start.sh" "$@"
 
 # --frames bounds the run should anything below hang: 1500 frames is a minute.
@@ -31,5 +32,8 @@ mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
 [ "$colours" -ge 8 ] || fail "the window shows $colours colours; the movie does not play"
 awk -v m="$mean" 'BEGIN { exit !(m >= 0.5 && m < 0.99) }' || fail "the window's mean grey $mean is not the intro's"
 
+# The window carries the launcher's icon for the task bar and the window list.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no 128 x 128 icon"
+
 quit_cleanly
-echo "PASS: window shows the movie, clean exit"
+echo "PASS: window shows the movie and its icon, clean exit"
