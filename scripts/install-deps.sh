@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Brovela needs to build, test and run.
+# Installs the Debian packages Brovela needs: to build and run the app, or with
+# --tests also what the tests, benchmarks and CI's checks need.
 # Runs as root (or through sudo); installs only what is missing.
 set -euo pipefail
 
+# Building and running the app.
 packages=(
     build-essential cmake ninja-build pkg-config
     libcairo2-dev libsdl2-dev libsdl2-mixer-dev libfreetype-dev libcurl4-openssl-dev
-    librsvg2-dev nlohmann-json3-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev
-    xvfb xauth xdotool imagemagick python3 librsvg2-bin
-    fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-urw-base35
-    fonts-yanone-kaffeesatz fonts-leckerli-one
+    libgdk-pixbuf-2.0-dev nlohmann-json3-dev libexpat1-dev
+    fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-yanone-kaffeesatz fonts-leckerli-one
 )
+
+# The tests and benchmarks (GoogleTest, Google Benchmark, libjpeg and librsvg to
+# check our pictures against, the X tools of the end-to-end scripts), clang for
+# the second compiler, and the tools that check the installed launcher, its
+# AppStream data and the Debian package.
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev librsvg2-dev librsvg2-bin
+    xvfb xdotool x11-utils imagemagick python3 fonts-urw-base35
+    clang desktop-file-utils appstream dpkg-dev
+)
+
+case "${1:-}" in
+"") ;;
+--tests) packages+=("${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

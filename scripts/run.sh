@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the app and starts it. Extra arguments go to brovela.
+# Installs what is missing to build the app (not its tests), builds it and
+# starts it. Extra arguments go to brovela.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
