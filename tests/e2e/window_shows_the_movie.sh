@@ -33,7 +33,8 @@ mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m >= 0.5 && m < 0.99) }' || fail "the window's mean grey $mean is not the intro's"
 
 # The window carries the launcher's icon for the task bar and the window list.
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no 128 x 128 icon"
+xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1 || true
+grep -q "Icon (128 x 128)" "$work/icon.txt" || fail "the window has no 128 x 128 icon: $(head -c 300 "$work/icon.txt")"
 
 quit_cleanly
 echo "PASS: window shows the movie and its icon, clean exit"

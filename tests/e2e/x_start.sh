@@ -22,6 +22,8 @@ cleanup() {
     for pid in "$app_pid" "$server_pid" "$xvfb_pid"; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill -KILL "$pid" 2>/dev/null || true
+            # Reaped here, so the shell does not report it as killed.
+            wait "$pid" 2>/dev/null || true
         fi
     done
     rm -rf "$work"
