@@ -21,7 +21,7 @@ namespace {
 // define the __AVX2__-style macros in C++, hence KERNEL_VECTOR_BITS. GCC takes
 // the target from push_options, clang from an attribute pushed onto every function.
 #if defined(__clang__)
-#define KERNEL_TARGET_BEGIN(features)                                                                    \
+#define KERNEL_TARGET_BEGIN(features)                                                                        \
     KERNEL_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
 #define KERNEL_TARGET_END KERNEL_PRAGMA(clang attribute pop)
 #else

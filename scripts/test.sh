@@ -54,6 +54,8 @@ fi
 rm -f build/release/brovela_*.deb
 (cd build/release && cpack -G DEB)
 package=$(echo build/release/brovela_*.deb)
-trap '"${sudo_cmd[@]}" apt-get remove -y -q brovela' EXIT
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt install -y -q --reinstall "./$package"
+# Without its recommendations (xdg-utils and the perl modules that come with it),
+# so the check leaves the machine as it found it once the package is removed.
+trap '"${sudo_cmd[@]}" apt-get purge -y -q brovela' EXIT
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt install -y -q --reinstall --no-install-recommends "./$package"
 tests/e2e/window_shows_the_movie.sh /usr/bin/brovela

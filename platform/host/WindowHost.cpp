@@ -52,8 +52,9 @@ void setWindowIcon(SDL_Window* window, std::span<const uint8_t> png) {
                 auto* from = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
                                                                y * cairo_image_surface_get_stride(image));
                 auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
-                std::transform(from, from + width, to,
-                               [opaque](uint32_t pixel) { return BitmapData::unpremultiply(pixel | opaque); });
+                std::transform(from, from + width, to, [opaque](uint32_t pixel) {
+                    return BitmapData::unpremultiply(pixel | opaque);
+                });
             }
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
