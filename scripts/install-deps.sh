@@ -15,12 +15,13 @@ packages=(
 # The tests and benchmarks (GoogleTest, Google Benchmark, libjpeg and librsvg to
 # check our pictures against, the X tools of the end-to-end scripts), clang for
 # the second compiler, and the tools that check the installed launcher, its
-# AppStream data and the Debian package.
+# AppStream data and the Debian package (cpack's DEB generator runs file and
+# dpkg-shlibdeps).
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev librsvg2-dev librsvg2-bin
     xvfb xdotool x11-utils imagemagick python3 fonts-urw-base35
-    clang desktop-file-utils appstream dpkg-dev
+    clang desktop-file-utils appstream dpkg-dev file
 )
 
 case "${1:-}" in
