@@ -14,18 +14,19 @@ void WipeCoverage::clear() {
 // A pixel belongs to a disc when its centre does, as when the disc is drawn;
 // only the antialiased rim of a skipped disc is lost, a fraction of a pixel.
 bool WipeCoverage::addDisc(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return false;
     const double radius = DISC / 2;
     const double cx = x + radius;
     const double cy = y + radius;
     const double reach = radius;
+    // Refuse a disc off the area before any conversion to int: a far position
+    // (or NaN, which fails every comparison) has no int32_t to become.
+    const bool reachesArea = cx + reach >= 0 && cx - reach < WIDTH && cy + reach >= 0 && cy - reach < HEIGHT;
+    if (!reachesArea)
+        return false;
     const int32_t left = static_cast<int32_t>(std::max(0.0, std::floor(cx - reach)));
     const int32_t top = static_cast<int32_t>(std::max(0.0, std::floor(cy - reach)));
     const int32_t right = static_cast<int32_t>(std::min<double>(WIDTH - 1, std::ceil(cx + reach)));
     const int32_t bottom = static_cast<int32_t>(std::min<double>(HEIGHT - 1, std::ceil(cy + reach)));
-    if (left > right || top > bottom)
-        return false;
 
     const double touch = reach * reach;
     bool uncovers = false;

@@ -26,7 +26,7 @@ class WipeCoverage {
     // True when a disc at (x, y) would uncover at least one pixel that no earlier
     // disc covers; the disc's pixels then count as covered. False for a disc
     // wholly covered already or wholly off the stage, and for NaN or infinite
-    // positions.
+    // positions; a disc off the stage is refused at once, however far it lies.
     bool addDisc(double x, double y);
     // Forgets every disc: the mask is empty again.
     void clear();

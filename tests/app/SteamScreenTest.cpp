@@ -177,9 +177,25 @@ TEST(WipeCoverage, AddsADiscOnlyWhereItUncoversSomethingNew) {
     struct Case {
         double x, y;
     };
+    const double far = 2147483648.0; // 2^31: no int32_t holds it
+    const double huge = std::numeric_limits<double>::max();
     for (Case c : {Case{-40, 10}, Case{10, -40}, Case{400, 10}, Case{10, 600}, Case{nan, 10}, Case{10, inf},
-                   Case{-inf, -inf}})
+                   Case{-inf, -inf}, Case{far, 10}, Case{10, far}, Case{-far - 1, 10}, Case{10, -far * 4},
+                   Case{huge, huge}, Case{-huge, 10}, Case{10, nan}, Case{nan, nan}})
         EXPECT_FALSE(coverage.addDisc(c.x, c.y)) << c.x << ", " << c.y;
     coverage.clear();
     EXPECT_TRUE(coverage.addDisc(100, 100)) << "after clearing, the spot is fogged again";
+}
+
+TEST_F(SteamScreenTest, AFingerDraggedFarOffTheStageAddsNothingAndTheFrameStillDraws) {
+    maskOnEntry = root->circulo0->numChildren();
+    const double far = 2147483648.0;
+    host.pointerDown(100, 100);
+    for (double x : {far, -far * 2, 1e300, -1e300, far})
+        host.pointerMove(x, far);
+    host.pointerMove(120, 120);
+    host.pointerUp(120, 120);
+    EXPECT_EQ(discs(), 1) << "only the move back onto the stage wipes";
+    host.step(1);
+    EXPECT_TRUE(host.capture());
 }
