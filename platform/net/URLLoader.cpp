@@ -41,6 +41,8 @@ struct Transfer {
     std::vector<uint8_t> body;
     std::string answer;
     bool tooLarge = false;
+    // libcurl's own words on a failed transfer, more precise than its code's.
+    char errorDetail[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
         if (easy)
@@ -58,6 +60,15 @@ size_t receiveAnswer(char* bytes, size_t size, size_t count, void* userData) {
     }
     transfer->answer.append(bytes, length);
     return length;
+}
+
+// Why a transfer failed, on one line: libcurl's detail when it gave one (which
+// names the host and port), else the meaning of its code.
+std::string transferFailure(const Transfer& transfer, CURLcode result) {
+    std::string reason = transfer.errorDetail[0] ? transfer.errorDetail : curl_easy_strerror(result);
+    std::replace_if(
+        reason.begin(), reason.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return reason;
 }
 
 struct Outcome {
@@ -149,7 +160,7 @@ class NetworkSession {
         } else if (transfer.tooLarge) {
             outcome.text = "Error #2032: Stream Error. The answer is too large.";
         } else if (result != CURLE_OK) {
-            outcome.text = std::string("Error #2032: Stream Error. ") + curl_easy_strerror(result);
+            outcome.text = std::string("Error #2032: Stream Error. ") + transferFailure(transfer, result);
         } else {
             outcome.text = "Error #2032: Stream Error. HTTP status " + std::to_string(status);
         }
@@ -170,13 +181,14 @@ std::unique_ptr<Transfer> prepare(const URLRequest& request) {
     curl_easy_setopt(easy, CURLOPT_URL, request.url().c_str());
     // Only the web: a file:, ftp: or other address fails like a dead server.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    // A redirect is never followed: the body goes to the address asked for or
+    // nowhere, and the 3xx answer is an I/O error like any other outside 2xx.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(URLLoader::timeout()));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receiveAnswer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorDetail);
 
     if (request.method() == URLRequestMethod::POST) {
         if (request.data())

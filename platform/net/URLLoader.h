@@ -16,7 +16,10 @@ namespace platform {
 //     holds the answer's body as text, byte for byte;
 //   - IOErrorEvent::IO_ERROR for everything else: no connection, a refused or
 //     reset connection, an answer outside 2xx, an answer over 16 MiB, a scheme
-//     other than http or https, or no end within timeout() milliseconds.
+//     other than http or https, or no end within timeout() milliseconds. Its
+//     text, one line, says why: the HTTP status or the transfer's failure.
+// A redirect (3xx) is not followed, wherever it points: the request and its
+// body go to the request's address only, and the redirect is an I/O error.
 // A loader in flight is kept alive by the runtime until its event has been
 // delivered, so a caller need not store it. Calling load() again while a
 // transfer runs drops that transfer silently and starts the new one.

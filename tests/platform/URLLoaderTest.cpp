@@ -111,14 +111,17 @@ TEST_F(URLLoaderTest, EveryFailureEndsInOneIOErrorAndNoCompletion) {
     struct Case {
         const char* what;
         std::string url;
+        // Part of the error text that says why.
+        std::string reason;
     };
     const Case cases[] = {
-        {"status 404", notFound.url("/a")},
-        {"status 500", broken.url("/a")},
-        {"server that never answers", silent.url("/a")},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/a"},
-        {"file address", "file:///etc/hostname"},
-        {"not an address at all", "::::"},
+        {"status 404", notFound.url("/a"), "HTTP status 404"},
+        {"status 500", broken.url("/a"), "HTTP status 500"},
+        {"server that never answers", silent.url("/a"), "timed out"},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/a",
+         "port " + std::to_string(closedPort)},
+        {"file address", "file:///etc/hostname", "file"},
+        {"not an address at all", "::::", "URL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,8 +132,40 @@ TEST_F(URLLoaderTest, EveryFailureEndsInOneIOErrorAndNoCompletion) {
         EXPECT_EQ(outcome.errors, 1);
         EXPECT_EQ(outcome.completions, 0);
         EXPECT_NE(outcome.errorText.find("#2032"), std::string::npos) << outcome.errorText;
+        EXPECT_NE(outcome.errorText.find(c.reason), std::string::npos) << outcome.errorText;
+        EXPECT_EQ(outcome.errorText.find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(loader->data(), "");
     }
+}
+
+TEST_F(URLLoaderTest, ARedirectIsNotFollowedAndEndsInAnIOErrorThatNamesTheStatus) {
+    LoopbackHttpServer elsewhere(200, "taken");
+    struct Case {
+        int status;
+        std::string location;
+    };
+    const Case cases[] = {
+        {307, elsewhere.url("/mivastro_filgetdibujo/snapshot.php")}, // another port
+        {308, elsewhere.url("/x")},
+        {302, "http://localhost:" + std::to_string(elsewhere.port()) + "/x"},  // another host
+        {301, "https://127.0.0.1:" + std::to_string(elsewhere.port()) + "/x"}, // another scheme
+        {307, "/same/server/other/path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " to " + c.location);
+        LoopbackHttpServer redirecting(c.status, "");
+        redirecting.setExtraHeaders("Location: " + c.location + "\r\n");
+        Outcome outcome;
+        auto loader = watchedLoader(outcome);
+        loader->load(jpegPost(redirecting.url("/up"), {1, 2, 3}));
+        pumpUntil(outcome);
+        EXPECT_EQ(outcome.errors, 1);
+        EXPECT_EQ(outcome.completions, 0);
+        EXPECT_NE(outcome.errorText.find("HTTP status " + std::to_string(c.status)), std::string::npos)
+            << outcome.errorText;
+        EXPECT_EQ(redirecting.requests().size(), 1u);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the body went to another server";
 }
 
 TEST_F(URLLoaderTest, RefusesRequestsItCannotSendSafely) {

@@ -84,6 +84,13 @@ class LoopbackHttpServer {
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string url(const std::string& path) const { return "http://" + host() + path; }
 
+    // Header lines ("Name: value", each ending in "\r\n") added to every later
+    // answer, such as a redirect's Location.
+    void setExtraHeaders(std::string lines) {
+        std::lock_guard lock(m_mutex);
+        m_extraHeaders = std::move(lines);
+    }
+
     std::vector<RecordedRequest> requests() const {
         std::lock_guard lock(m_mutex);
         return m_requests;
@@ -111,8 +118,13 @@ class LoopbackHttpServer {
                 held.push_back(connection);
                 continue;
             }
+            std::string extraHeaders;
+            {
+                std::lock_guard lock(m_mutex);
+                extraHeaders = m_extraHeaders;
+            }
             std::string reply = "HTTP/1.1 " + std::to_string(m_status) +
-                                " Status\r\nContent-Type: text/plain\r\n" +
+                                " Status\r\nContent-Type: text/plain\r\n" + extraHeaders +
                                 "Content-Length: " + std::to_string(m_answer.size()) +
                                 "\r\nConnection: close\r\n\r\n" + m_answer;
             sendAll(connection, reply);
@@ -196,6 +208,7 @@ class LoopbackHttpServer {
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_requests;
+    std::string m_extraHeaders;
     std::thread m_thread;
 };
 
