@@ -2,8 +2,17 @@
 
 #include "platform/core/Errors.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -11,27 +20,109 @@ namespace platform {
 
 namespace {
 
+// Linux passes no single argument longer than 32 pages (MAX_ARG_STRLEN, 128 KiB
+// with 4 KiB pages, its terminating NUL included); exec fails with E2BIG beyond.
+constexpr size_t LONGEST_ARGUMENT = 32 * 4096 - 1;
+
 UrlOpener& opener() {
     static UrlOpener current;
     return current;
 }
 
-void openInSystemBrowser(const std::string& url) {
-    // A shell starts the browser in the background and exits, so we reap it at
-    // once and leave no zombie. The address reaches the browser as one argument
-    // ("$1"), never as shell text.
-    const char* script = "${BROWSER:-xdg-open} \"$1\" >/dev/null 2>&1 </dev/null &";
-    std::string sh = "/bin/sh";
-    std::string dashC = "-c";
-    std::string scriptText = script;
-    std::string name = "navigateToURL";
-    std::string address = url;
-    char* argv[] = {sh.data(), dashC.data(), scriptText.data(), name.data(), address.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+// The browser commands to try, each split into its words: $BROWSER's
+// colon-separated entries when it names any, else xdg-open.
+std::vector<std::vector<std::string>> browserCommands() {
+    std::vector<std::vector<std::string>> commands;
+    const char* setting = std::getenv("BROWSER");
+    std::string entries = setting ? setting : "";
+    size_t start = 0;
+    while (start <= entries.size()) {
+        size_t end = entries.find(':', start);
+        if (end == std::string::npos)
+            end = entries.size();
+        std::vector<std::string> words;
+        size_t position = start;
+        while (position < end) {
+            size_t wordStart = entries.find_first_not_of(" \t", position);
+            if (wordStart == std::string::npos || wordStart >= end)
+                break;
+            size_t wordEnd = std::min(entries.find_first_of(" \t", wordStart), end);
+            words.push_back(entries.substr(wordStart, wordEnd - wordStart));
+            position = wordEnd;
+        }
+        if (!words.empty())
+            commands.push_back(std::move(words));
+        start = end + 1;
     }
+    if (commands.empty())
+        commands.push_back({"xdg-open"});
+    return commands;
+}
+
+// The command's words with "%s" replaced by the address and "%%" by "%"; the
+// address goes last when no word asks for it.
+std::vector<std::string> argumentsFor(const std::vector<std::string>& command, const std::string& url) {
+    std::vector<std::string> arguments;
+    bool placed = false;
+    for (const std::string& word : command) {
+        std::string argument;
+        for (size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == '%' && k + 1 < word.size() && word[k + 1] == 's') {
+                argument += url;
+                placed = true;
+                ++k;
+            } else if (word[k] == '%' && k + 1 < word.size() && word[k + 1] == '%') {
+                argument += '%';
+                ++k;
+            } else {
+                argument += word[k];
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+    if (!placed)
+        arguments.push_back(url);
+    return arguments;
+}
+
+// Starts the program with its input and output on /dev/null; the errno of the
+// failure, or 0 once it runs.
+int spawnDetached(std::vector<std::string> arguments, pid_t& pid) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int failure = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failure;
+}
+
+void openInSystemBrowser(const std::string& url) {
+    std::string reasons;
+    int lastFailure = 0;
+    for (const std::vector<std::string>& command : browserCommands()) {
+        pid_t pid = 0;
+        int failure = spawnDetached(argumentsFor(command, url), pid);
+        if (failure == 0) {
+            // The browser runs on its own; a thread of ours waits for its end so
+            // that it leaves no zombie behind, without holding up the caller.
+            std::thread([pid] {
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            return;
+        }
+        lastFailure = failure;
+        reasons += (reasons.empty() ? "" : "; ") + command[0] + ": " + std::strerror(failure);
+    }
+    throw std::system_error(lastFailure, std::generic_category(),
+                            "navigateToURL: no browser could be started (" + reasons + ")");
 }
 
 } // namespace
@@ -42,7 +133,17 @@ void navigateToURL(const std::shared_ptr<URLRequest>& request, const std::string
     }
     const std::string& url = request->url();
     if (url.empty() || url[0] == '-') {
-        throw ArgumentError("navigateToURL: not an address: \"" + url + "\"");
+        throw ArgumentError("navigateToURL: not an address: \"" + url.substr(0, 80) + "\"");
+    }
+    // Cut at a NUL or refused by exec, the address would not reach the browser
+    // whole: better nothing than another page.
+    if (url.find('\0') != std::string::npos) {
+        throw ArgumentError("navigateToURL: the address holds a NUL byte");
+    }
+    if (url.size() > LONGEST_ARGUMENT) {
+        throw ArgumentError("navigateToURL: the address is " + std::to_string(url.size()) +
+                            " bytes long, more than a program can be given (" +
+                            std::to_string(LONGEST_ARGUMENT) + ")");
     }
     if (opener()) {
         opener()(url, window);
