@@ -131,6 +131,9 @@ class MainTimeline : public platform::MovieClip {
     // The top 320 x 330 pixels of the stage as shown now, over opaque white, as a
     // JPEG file at quality 100.
     std::shared_ptr<platform::ByteArray> createBytes();
+    // The answer: opens its page, then restores the screen. A page that cannot be
+    // opened, and a failed upload, are reported in one line on stderr with the
+    // reason; the child sees only the button come back.
     void onComplete(platform::Event& event);
     void sendIOError(platform::IOErrorEvent& event);
 
@@ -159,7 +162,8 @@ class MainTimeline : public platform::MovieClip {
     std::shared_ptr<canvas::DrawingCanvas> newCanvas();
     // The body shared by traerescenario1..6.
     void choosePage(int32_t number);
-    // Brings "GUARDAR" back and clears the status text after an upload.
+    // Brings "GUARDAR" back and clears the status text after an upload, while
+    // the paint screen shows; on any other screen it leaves everything alone.
     void restoreAfterUpload();
 
     // Removes every child of the mask, last first, and sets i to 0.

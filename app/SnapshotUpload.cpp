@@ -12,6 +12,10 @@
 #include "platform/text/TextField.h"
 #include "widgets/PushButton.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
 namespace app {
 
 namespace {
@@ -21,6 +25,16 @@ constexpr int32_t SNAPSHOT_HEIGHT = 330;
 constexpr double SNAPSHOT_QUALITY = 100;
 // Below the stage, which ends at 480: the button can be neither seen nor pressed.
 constexpr double UPLOADING_BUTTON_Y = 600;
+// The paint screen ("brovela"), the only screen with a "GUARDAR" to bring back.
+constexpr int32_t PAINT_SCREEN_FRAME = 352;
+
+// One line on standard error: what went wrong with the picture, and why. The
+// reason may come from the network, so line breaks in it are flattened.
+void reportUploadProblem(const char* what, std::string reason) {
+    std::replace_if(
+        reason.begin(), reason.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::fprintf(stderr, "brovela: %s: %s\n", what, reason.c_str());
+}
 
 } // namespace
 
@@ -55,15 +69,29 @@ std::shared_ptr<platform::ByteArray> MainTimeline::createBytes() {
 void MainTimeline::onComplete(platform::Event& event) {
     auto loader = event.targetAs<platform::URLLoader>();
     std::string answer = loader ? loader->data() : std::string();
-    platform::navigateToURL(platform::URLRequest::create(UploadServer::snapshotUrl(answer)), "_blank");
+    // The page opens whatever screen shows now. An answer that cannot reach the
+    // browser whole (a NUL byte, too long for an argument) or a browser that
+    // cannot start opens nothing; saying so beats a silent success.
+    try {
+        platform::navigateToURL(platform::URLRequest::create(UploadServer::snapshotUrl(answer)), "_blank");
+    } catch (const std::exception& error) {
+        reportUploadProblem("the saved picture's page cannot be opened", error.what());
+    }
     restoreAfterUpload();
 }
 
-void MainTimeline::sendIOError(platform::IOErrorEvent&) {
+void MainTimeline::sendIOError(platform::IOErrorEvent& event) {
+    // The child sees only the button come back; the reason is for the parent.
+    reportUploadProblem("the picture could not be saved", event.text());
     restoreAfterUpload();
 }
 
 void MainTimeline::restoreAfterUpload() {
+    // The fields still name the paint screen's button and drawing area after the
+    // child has left it; bringing the button back elsewhere would put "GUARDAR"
+    // on a screen that has none. A later visit builds its own button in place.
+    if (currentFrame() != PAINT_SCREEN_FRAME)
+        return;
     if (bt_snapshot)
         bt_snapshot->setY(belowWindowY());
     if (info)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -171,7 +172,7 @@ TEST_F(SnapshotUploadTest, AnEmptyAnswerOpensTheFolderAndTheButtonComesBackBelow
     EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 350);
 }
 
-TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenSilentlyAndOpenNothing) {
+TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenOpenNothingAndSayWhyOnStderr) {
     URLLoader::setTimeout(300);
     LoopbackHttpServer broken(500, "oops");
     LoopbackHttpServer silent(200, "", true);
@@ -180,15 +181,25 @@ TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenSilentlyAndOpenNothing) 
         LoopbackHttpServer gone;
         closedPort = gone.port();
     }
-    for (const std::string& server :
-         {broken.host(), silent.host(), "127.0.0.1:" + std::to_string(closedPort)}) {
-        SCOPED_TRACE(server);
-        ASSERT_TRUE(UploadServer::setHost(server));
+    struct Case {
+        std::string server;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{broken.host(), "HTTP status 500"}, Case{silent.host(), "timed out"},
+          Case{"127.0.0.1:" + std::to_string(closedPort), "port " + std::to_string(closedPort)}}) {
+        SCOPED_TRACE(c.server);
+        ASSERT_TRUE(UploadServer::setHost(c.server));
         click(root->bt_snapshot);
         EXPECT_EQ(root->info->text(), "GUARDANDO...");
+        testing::internal::CaptureStderr();
         runUntilIdle();
+        std::string said = testing::internal::GetCapturedStderr();
         EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
         EXPECT_TRUE(opened.empty());
+        EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 
@@ -211,6 +222,87 @@ TEST_F(SnapshotUploadTest, AnUploadThatEndsAfterALaterVisitRestoresThatVisitsBut
     EXPECT_EQ(opened.size(), 2u) << "each answer opens its own page";
     EXPECT_EQ(root->info->text(), "");
     EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+}
+
+TEST_F(SnapshotUploadTest, AnAnswerThatCannotReachTheBrowserWholeOpensNothingAndIsReported) {
+    for (const std::string& answer : {std::string("dibujo\0.jpg", 11), std::string(200 * 1024, 'd')}) {
+        SCOPED_TRACE(answer.size());
+        LoopbackHttpServer server(200, answer);
+        ASSERT_TRUE(UploadServer::setHost(server.host()));
+        click(root->bt_snapshot);
+        testing::internal::CaptureStderr();
+        runUntilIdle();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(opened.empty());
+        EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+        EXPECT_NE(said.find("cannot be opened"), std::string::npos) << said.substr(0, 200);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    }
+}
+
+// An upload that ends after "MENU": the page still opens on an answer, but the
+// button of the paint screen stays away from the title, the menu and the steam
+// screen, which have none.
+TEST_F(SnapshotUploadTest, AnUploadEndingOnAnotherScreenBringsNoButtonThere) {
+    URLLoader::setTimeout(400);
+    enum class Ending { answer, failure, timeout };
+    struct Screen {
+        const char* name;
+        int32_t frame;
+    };
+    for (Ending ending : {Ending::answer, Ending::failure, Ending::timeout}) {
+        for (Screen screen : {Screen{"title", 301}, Screen{"menu", 351}, Screen{"steam", 353}}) {
+            SCOPED_TRACE(std::string(screen.name) + " after ending " + std::to_string(int(ending)));
+            opened.clear();
+            LoopbackHttpServer server(ending == Ending::failure ? 503 : 200, "late.jpg",
+                                      ending == Ending::timeout);
+            server.hold();
+            ASSERT_TRUE(UploadServer::setHost(server.host()));
+            // Back to the paint screen from where the last case ended.
+            if (root->currentFrame() == 353)
+                click(root->menu);
+            if (root->currentFrame() == 301) {
+                ASSERT_TRUE(testSupport::toMenu(host, *root));
+            }
+            if (root->currentFrame() == 351)
+                click(root->btbrovela);
+            ASSERT_EQ(root->currentFrame(), 352);
+            click(root->bt_snapshot);
+            auto button = root->bt_snapshot;
+            click(root->menu);
+            ASSERT_TRUE(testSupport::playTo(host, *root, 301));
+            if (screen.frame != 301) {
+                ASSERT_TRUE(testSupport::toMenu(host, *root));
+            }
+            if (screen.frame == 353)
+                click(root->btvao);
+            ASSERT_EQ(root->currentFrame(), screen.frame);
+
+            server.release();
+            std::string said;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (opened.empty() && said.empty() && std::chrono::steady_clock::now() < deadline) {
+                testing::internal::CaptureStderr();
+                host.step(1);
+                said += testing::internal::GetCapturedStderr();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            const char* reasons[] = {"", "HTTP status 503", "timed out"};
+            EXPECT_NE(said.find(reasons[int(ending)]), std::string::npos) << said;
+            host.step(2);
+            const size_t before = server.requests().size();
+            EXPECT_EQ(before, 1u);
+            EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
+            EXPECT_EQ(root->currentFrame(), screen.frame);
+            EXPECT_EQ(root->bt_snapshot, button);
+            EXPECT_DOUBLE_EQ(button->y(), 600) << "GUARDAR came back where there is none";
+            // Pressing where the button would stand starts no upload.
+            host.click(button->x() + 20, 351 + 10);
+            host.step(3);
+            EXPECT_EQ(server.requests().size(), before);
+            EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
+        }
+    }
 }
 
 TEST(UploadServer, TakesOnlyPlainHostsAndBuildsTheFixedAddresses) {

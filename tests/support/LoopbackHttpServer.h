@@ -91,6 +91,12 @@ class LoopbackHttpServer {
         m_extraHeaders = std::move(lines);
     }
 
+    // While held, requests are read and recorded but their answers wait, as from
+    // a slow server, until release(); a server stopped while holding closes them
+    // unanswered.
+    void hold() { m_holding = true; }
+    void release() { m_holding = false; }
+
     std::vector<RecordedRequest> requests() const {
         std::lock_guard lock(m_mutex);
         return m_requests;
@@ -101,9 +107,15 @@ class LoopbackHttpServer {
 
     void serve() {
         std::vector<int> held;
+        std::vector<int> waiting;
         while (running()) {
-            pollfd waiting{m_listener, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0)
+            if (!m_holding) {
+                for (int connection : waiting)
+                    answer(connection);
+                waiting.clear();
+            }
+            pollfd incoming{m_listener, POLLIN, 0};
+            if (::poll(&incoming, 1, 20) <= 0)
                 continue;
             int connection = ::accept(m_listener, nullptr, nullptr);
             if (connection < 0)
@@ -116,22 +128,30 @@ class LoopbackHttpServer {
             }
             if (m_silent) {
                 held.push_back(connection);
-                continue;
+            } else if (m_holding) {
+                waiting.push_back(connection);
+            } else {
+                answer(connection);
             }
-            std::string extraHeaders;
-            {
-                std::lock_guard lock(m_mutex);
-                extraHeaders = m_extraHeaders;
-            }
-            std::string reply = "HTTP/1.1 " + std::to_string(m_status) +
-                                " Status\r\nContent-Type: text/plain\r\n" + extraHeaders +
-                                "Content-Length: " + std::to_string(m_answer.size()) +
-                                "\r\nConnection: close\r\n\r\n" + m_answer;
-            sendAll(connection, reply);
-            ::close(connection);
         }
         for (int connection : held)
             ::close(connection);
+        for (int connection : waiting)
+            ::close(connection);
+    }
+
+    void answer(int connection) {
+        std::string extraHeaders;
+        {
+            std::lock_guard lock(m_mutex);
+            extraHeaders = m_extraHeaders;
+        }
+        std::string reply = "HTTP/1.1 " + std::to_string(m_status) +
+                            " Status\r\nContent-Type: text/plain\r\n" + extraHeaders +
+                            "Content-Length: " + std::to_string(m_answer.size()) +
+                            "\r\nConnection: close\r\n\r\n" + m_answer;
+        sendAll(connection, reply);
+        ::close(connection);
     }
 
     bool readRequest(int connection, RecordedRequest& request) {
@@ -206,6 +226,7 @@ class LoopbackHttpServer {
     bool m_silent;
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_holding{false};
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_requests;
     std::string m_extraHeaders;
