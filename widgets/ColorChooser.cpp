@@ -54,7 +54,12 @@ std::string toUpper(std::string text) {
 ColorChooser::ColorChooser(Passkey key, uint32_t value)
     : Component(key), _oldColorChoice(value), _tmpColorChoice(value), _value(value) {}
 
-ColorChooser::~ColorChooser() = default;
+ColorChooser::~ColorChooser() {
+    // An open palette is a child of the stage, and the stage's click that would
+    // close it is no longer heard: without this it would stay there for good.
+    if (auto* parent = _colorsContainer ? _colorsContainer->parent() : nullptr)
+        parent->removeChild(_colorsContainer);
+}
 
 std::shared_ptr<ColorChooser> ColorChooser::create(platform::DisplayObjectContainer* parent, double x,
                                                    double y, uint32_t value,

@@ -26,7 +26,8 @@ class InputText;
 // under the pointer, leaving it restores the last committed colour, and a click
 // on it commits that colour, reports Event::CHANGE and closes it; any other click
 // on the stage closes it too. A typed edit commits and reports as well. Setting
-// value from code reports nothing and commits nothing.
+// value from code reports nothing and commits nothing. A chooser destroyed with
+// its palette open takes the palette off the stage.
 class ColorChooser : public Component {
   public:
     static constexpr const char* TOP = "top";

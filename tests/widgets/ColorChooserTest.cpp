@@ -215,6 +215,20 @@ TEST_F(ColorChooserTest, ClickElsewhereClosesWithoutCommitting) {
     EXPECT_EQ(changes.types.size(), 0u);
 }
 
+TEST_F(ColorChooserTest, ADestroyedChooserTakesItsOpenPaletteWithIt) {
+    auto c = popupChooser();
+    const int32_t before = host.stage()->numChildren();
+    clickSwatch();
+    ASSERT_TRUE(c->paletteOpen());
+    std::weak_ptr<platform::Sprite> palette = c->palette();
+    host.stage()->removeChild(c);
+    c.reset();
+    EXPECT_EQ(host.stage()->numChildren(), before - 1) << "the palette stayed on the stage";
+    EXPECT_TRUE(palette.expired());
+    host.click(100, 400);
+    host.step();
+}
+
 TEST_F(ColorChooserTest, WithoutPopupTheSwatchClickGoesToTheChooser) {
     auto c = ProbeChooser::make(host.stage().get(), 5, 351);
     EventLog clicks;
