@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -9,6 +10,9 @@ namespace platform {
 // loop for whatever escapes a listener, a frame script or a network handler,
 // so that one faulty handler never takes the app down.
 void reportUncaught(const char* where, std::exception_ptr error);
+// How many errors reportUncaught has reported since the process started, so a
+// test that drives a host can tell that nothing escaped a handler.
+uint64_t uncaughtErrorCount();
 
 // Runs work; what it throws is reported and swallowed. Returns false when it threw.
 template <class Work> bool runGuarded(const char* where, Work&& work) {
