@@ -205,3 +205,20 @@ TEST_F(PaintScreenTest, MenuClearsTheStageAndTheNextVisitStartsAfresh) {
         EXPECT_EQ(childrenOf<widgets::PushButton>(), 1);
     }
 }
+
+// Far coordinates come from a pointer dragged beyond the window; no position
+// may be converted to an integer it does not fit (the sanitised build checks).
+TEST_F(PaintScreenTest, AStrokeDraggedFarOffTheStageKeepsTheScreenDrawing) {
+    const double far = 2147483648.0; // 2^31
+    host.pointerDown(100, 100);
+    for (double x : {far, -far * 2, 1e300, -1e300, 1e19, -1e19})
+        host.pointerMove(x, -x);
+    host.pointerUp(1e300, 1e300);
+    host.step(1);
+    EXPECT_FALSE(dark(host.capture()->getPixel32(150, 250)));
+    host.pointerDown(120, 250);
+    host.pointerMove(180, 250);
+    host.pointerUp(180, 250);
+    host.step(1);
+    EXPECT_TRUE(dark(host.capture()->getPixel32(150, 250)));
+}
