@@ -6,7 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,30 +28,27 @@ UrlOpener& opener() {
     return current;
 }
 
+// The non-empty runs of text between any of the separators.
+std::vector<std::string> split(const std::string& text, const char* separators) {
+    std::vector<std::string> parts;
+    size_t start = text.find_first_not_of(separators);
+    while (start != std::string::npos) {
+        size_t end = text.find_first_of(separators, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = text.find_first_not_of(separators, end);
+    }
+    return parts;
+}
+
 // The browser commands to try, each split into its words: $BROWSER's
 // colon-separated entries when it names any, else xdg-open.
 std::vector<std::vector<std::string>> browserCommands() {
-    std::vector<std::vector<std::string>> commands;
     const char* setting = std::getenv("BROWSER");
-    std::string entries = setting ? setting : "";
-    size_t start = 0;
-    while (start <= entries.size()) {
-        size_t end = entries.find(':', start);
-        if (end == std::string::npos)
-            end = entries.size();
-        std::vector<std::string> words;
-        size_t position = start;
-        while (position < end) {
-            size_t wordStart = entries.find_first_not_of(" \t", position);
-            if (wordStart == std::string::npos || wordStart >= end)
-                break;
-            size_t wordEnd = std::min(entries.find_first_of(" \t", wordStart), end);
-            words.push_back(entries.substr(wordStart, wordEnd - wordStart));
-            position = wordEnd;
-        }
+    std::vector<std::vector<std::string>> commands;
+    for (const std::string& entry : split(setting ? setting : "", ":")) {
+        std::vector<std::string> words = split(entry, " \t");
         if (!words.empty())
             commands.push_back(std::move(words));
-        start = end + 1;
     }
     if (commands.empty())
         commands.push_back({"xdg-open"});
