@@ -88,8 +88,11 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(const std::sha
         if (child->m_parent)
             throw ArgumentError("addChildAt: a removal listener put the child back into a container");
     }
+    keepChildrenForWalks();
     m_children.insert(m_children.begin() + index, child);
     child->m_parent = this;
+    if (child->m_timelineWork)
+        addTimelineWork(int32_t(child->m_timelineWork));
     invalidateContent();
 
     child->dispatchEvent(Event::create(Event::ADDED, true));
@@ -137,9 +140,13 @@ void DisplayObjectContainer::detachChild(const std::shared_ptr<DisplayObject>& c
             return;
     }
     auto found = std::find(m_children.begin(), m_children.end(), child);
-    if (found != m_children.end())
+    if (found != m_children.end()) {
+        keepChildrenForWalks();
         m_children.erase(found);
+    }
     child->m_parent = nullptr;
+    if (child->m_timelineWork)
+        addTimelineWork(-int32_t(child->m_timelineWork));
     invalidateContent();
 }
 
@@ -172,9 +179,29 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
         throw RangeError("setChildIndex: index " + std::to_string(index) + " is out of range");
     if (current == index)
         return;
+    keepChildrenForWalks();
     m_children.erase(m_children.begin() + current);
     m_children.insert(m_children.begin() + index, child);
     invalidateContent();
+}
+
+void DisplayObjectContainer::addTimelineWork(int32_t delta) {
+    for (DisplayObject* node = this; node; node = node->m_parent)
+        node->m_timelineWork = uint32_t(int64_t(node->m_timelineWork) + delta);
+}
+
+void DisplayObjectContainer::keepChildrenForWalks() {
+    for (ChildrenWalk* walk = m_walks; walk && !walk->m_before; walk = walk->m_outer)
+        walk->m_before = m_children;
+}
+
+DisplayObjectContainer::ChildrenWalk::ChildrenWalk(DisplayObjectContainer& container)
+    : m_container(container), m_outer(container.m_walks) {
+    container.m_walks = this;
+}
+
+DisplayObjectContainer::ChildrenWalk::~ChildrenWalk() {
+    m_container.m_walks = m_outer;
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* child) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -67,13 +68,48 @@ class DisplayObjectContainer : public InteractiveObject {
     // The children, for the renderer (index order).
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
 
+    // How many clips of object's subtree, object included, have timeline work
+    // that the frame loop must do (MovieClip tells its own). A subtree without
+    // any is passed over whole, however many clips it holds.
+    static uint32_t timelineWorkIn(const DisplayObject& object) { return object.m_timelineWork; }
+
+    // The children as they stood when the walk began, for as long as it lasts,
+    // whatever the code it runs does to the list meanwhile. The list is copied
+    // only when it does change, so a walk that changes nothing costs no copy.
+    // The container must outlive the walk.
+    class ChildrenWalk {
+      public:
+        explicit ChildrenWalk(DisplayObjectContainer& container);
+        ~ChildrenWalk();
+        ChildrenWalk(const ChildrenWalk&) = delete;
+        ChildrenWalk& operator=(const ChildrenWalk&) = delete;
+
+        const std::vector<std::shared_ptr<DisplayObject>>& children() const {
+            return m_before ? *m_before : m_container.m_children;
+        }
+
+      private:
+        friend class DisplayObjectContainer;
+        DisplayObjectContainer& m_container;
+        std::optional<std::vector<std::shared_ptr<DisplayObject>>> m_before;
+        ChildrenWalk* m_outer;
+    };
+
     Rectangle localBounds(bool includeStrokes) const override;
     bool hitTestLocal(double x, double y, bool shapeFlag) const override;
 
   protected:
     DisplayObjectContainer() = default;
 
+    // Counts delta more clips with timeline work in this subtree (and in every
+    // ancestor's).
+    void addTimelineWork(int32_t delta);
+
   private:
+    // Hands the list as it stands to every walk in progress that has no copy yet;
+    // called before any change to it.
+    void keepChildrenForWalks();
+
     Rectangle computeLocalBounds(bool includeStrokes) const;
     void detachChild(const std::shared_ptr<DisplayObject>& child);
     void collectObjectsUnder(double stageX, double stageY,
@@ -92,6 +128,8 @@ class DisplayObjectContainer : public InteractiveObject {
         Rectangle bounds;
     };
     mutable KeptBounds m_keptBounds[2];
+    // The innermost walk in progress over the children, if any.
+    ChildrenWalk* m_walks = nullptr;
 };
 
 } // namespace platform
