@@ -48,7 +48,10 @@ class DisplayObjectContainer : public InteractiveObject {
     // Whether the pointer can pick the children; when false, a hit on a child makes
     // this container the target.
     bool mouseChildren() const { return m_mouseChildren; }
-    void setMouseChildren(bool value) { m_mouseChildren = value; }
+    void setMouseChildren(bool value) {
+        m_mouseChildren = value;
+        pointerRulesChanged();
+    }
 
     // The visible descendants whose own content lies under stage point `point`,
     // back to front. Scroll rectangles and masks of the path limit the area.
