@@ -371,11 +371,19 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     if (!content)
         return;
     area = imageArea;
-    SurfacePtr image = copyImage(content);
-    if (!image)
-        return;
-    applyMask(image.get(), area, mask, maskDevice);
-    composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
+    // The kept content goes through the mask straight onto the target, in one
+    // pass, as applyMask and composite would give in two.
+    IntRect coverageArea;
+    cairo_surface_t* coverage = isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
+    if (!coverage)
+        return; // An empty mask hides everything.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, content, area.x0, area.y0);
+    cairo_mask_surface(cr, coverage, coverageArea.x0, coverageArea.y0);
+    cairo_restore(cr);
 }
 
 Matrix Renderer::maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const {
