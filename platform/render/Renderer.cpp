@@ -87,7 +87,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     m_scaledBitmaps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
         for (auto it = kept->begin(); it != kept->end();) {
-            if (it->second->lastUsed < oldest || it->second->owner.expired())
+            if (!it->second || it->second->lastUsed < oldest || it->second->owner.expired())
                 it = kept->erase(it);
             else
                 ++it;
@@ -349,14 +349,19 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     const DisplayObject& mask = *children[clipper];
     Matrix maskDevice = mask.localToParentMatrix();
     maskDevice.concat(device);
+    IntRect visible = intersect(area, clipRect(cr));
+    if (visible.empty())
+        return;
+    IntRect coverageArea;
+    cairo_surface_t* coverage = isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
     // Only what the mask lets through is needed now: a reveal that starts small
-    // draws what lies under it once it has grown.
-    IntRect shown = intersect(intersect(area, clipRect(cr)), deviceRect(mask, maskDevice));
+    // draws what lies under it once it has grown. An empty mask hides everything.
+    IntRect shown = coverage ? intersect(visible, coverageArea) : IntRect{};
     if (shown.empty())
         return;
     // What lies under the clip is kept while it stays the same (the steam
-    // screen's clear view, the title art under the growing reveal); only the
-    // mask is applied afresh to a copy.
+    // screen's clear view, the title art under the growing reveal); it goes
+    // through the mask straight onto the target, in one pass.
     uint64_t version = 0;
     for (size_t i = clipper + 1; i < end; ++i) {
         version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
@@ -371,12 +376,10 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     if (!content)
         return;
     area = imageArea;
-    // The kept content goes through the mask straight onto the target, in one
-    // pass, as applyMask and composite would give in two.
-    IntRect coverageArea;
-    cairo_surface_t* coverage = isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
+    // Drawing the run may have drawn (and replaced) another image of this mask.
+    coverage = maskImage(mask, maskDevice, coverageArea);
     if (!coverage)
-        return; // An empty mask hides everything.
+        return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());

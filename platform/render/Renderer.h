@@ -36,7 +36,9 @@ class DisplayObjectContainer;
 //
 // Work that does not change is not redone. Kept between frames, each while
 // what it was drawn from stays the same: mask images (a mask that only gained
-// children on top has just those drawn onto its image), filtered images, what
+// children on top has just those drawn onto its image; a mask image serves any
+// renderer that draws the same mask at the same place, a new one included, for
+// as long as the mask lives), filtered images, what
 // lies under a clipping item, the images of objects cached as bitmaps, and
 // copies of large pictures scaled down once (and drawn at their place). A
 // shape cached as a bitmap whose drawing carries a raster made ahead
@@ -88,6 +90,9 @@ class Renderer {
 
     // Drops every kept image.
     void clearCache();
+    // Forgets the mask images shared between renderers, so that the next new
+    // renderer draws its masks afresh (for tests and benchmarks).
+    static void forgetSharedMasks();
 
     // How many masks were drawn from scratch, and how many children were drawn
     // onto a kept mask image, since the renderer was made (for tests and
@@ -169,6 +174,10 @@ class Renderer {
     void applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
                    const Matrix& maskDevice);
     cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, IntRect& imageArea);
+    // The mask images shared between renderers: the latest drawn of mask, and
+    // the one drawn of it at maskDevice if that is it.
+    static void shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image);
+    static std::shared_ptr<KeptImage> sharedMaskImage(const DisplayObject& mask, const Matrix& maskDevice);
     // The image of object with its filters applied, kept while the object, its
     // place and the bitmaps it shows stay the same. Owned by the renderer.
     cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
@@ -217,12 +226,15 @@ class Renderer {
     IntRect m_targetArea;
     // The surface the current render call draws into (not an offscreen image).
     cairo_surface_t* m_target = nullptr;
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
+    // Mask images are shared with every renderer that draws the same mask the
+    // same way, and outlive their renderer while the mask lives, so that a new
+    // renderer (a new window surface) need not trace thousands of discs again.
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_masks;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_layers;
     // What lies under each clipping item, before the clip applies.
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_runs;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_runs;
     // Scaled-down pictures drawn at their place.
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_pictures;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_pictures;
     std::vector<BitmapLog*> m_bitmapLogs;
     // Kept images unused for this many frames are dropped.
     static constexpr uint64_t KEEP_FRAMES = 50;

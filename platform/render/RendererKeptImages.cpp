@@ -53,21 +53,59 @@ cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matr
     return slot->image.get();
 }
 
+namespace {
+
+// The mask images of every renderer, by mask: the latest one drawn of each mask
+// that still lives.
+template <typename Image> std::unordered_map<const DisplayObject*, std::shared_ptr<Image>>& sharedMaskImages() {
+    static std::unordered_map<const DisplayObject*, std::shared_ptr<Image>> images;
+    return images;
+}
+
+} // namespace
+
+void Renderer::shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image) {
+    auto& images = sharedMaskImages<KeptImage>();
+    std::erase_if(images, [](const auto& entry) { return entry.second->owner.expired(); });
+    images[&mask] = image;
+}
+
+void Renderer::forgetSharedMasks() {
+    sharedMaskImages<KeptImage>().clear();
+}
+
+std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObject& mask,
+                                                               const Matrix& maskDevice) {
+    auto& images = sharedMaskImages<KeptImage>();
+    auto found = images.find(&mask);
+    if (found == images.end() || !found->second->ownedBy(mask) || !(found->second->device == maskDevice))
+        return nullptr;
+    return found->second;
+}
+
 cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
                                      IntRect& imageArea) {
-    // The image covers the mask's whole extent on the target, so that it serves
-    // every object it masks. Only coverage is kept (8 bits a pixel).
-    IntRect full = intersect(deviceRect(mask, maskDevice), m_targetArea);
-    if (full.empty())
-        return nullptr;
-
     auto& slot = m_masks[&mask];
+    if (!slot || !slot->ownedBy(mask) || !(slot->device == maskDevice)) {
+        // Another renderer may have drawn this mask here already.
+        if (auto shared = sharedMaskImage(mask, maskDevice))
+            slot = std::move(shared);
+    }
     KeptImage* kept = slot.get();
     bool sameOwner = kept && kept->ownedBy(mask);
-    // An image larger than needed serves as well: beyond the mask's extent it is
-    // empty, as a fresh one would be.
-    bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
-                     kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
+    auto holds = [](const IntRect& outer, const IntRect& inner) {
+        return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+    };
+    // The image covers the mask's whole extent on the target, so that it serves
+    // every object it masks. Only coverage is kept (8 bits a pixel). An image
+    // larger than needed serves as well: beyond the mask's extent it is empty,
+    // as a fresh one would be; one that holds the whole target needs no look at
+    // the extent (the bounds of thousands of discs).
+    bool wholeTarget = kept && sameOwner && kept->device == maskDevice && holds(kept->area, m_targetArea);
+    IntRect full = wholeTarget ? m_targetArea : intersect(deviceRect(mask, maskDevice), m_targetArea);
+    if (full.empty())
+        return nullptr;
+    bool samePlace = kept && sameOwner && kept->device == maskDevice && holds(kept->area, full);
     if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
         imageArea = kept->area;
         return reuse(*kept);
@@ -128,6 +166,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
             fresh->children.emplace_back(child.get(), child->contentVersion());
     ++m_maskRepaints;
     slot = std::move(fresh);
+    shareMaskImage(mask, slot);
     imageArea = slot->area;
     return slot->image.get();
 }

@@ -283,12 +283,21 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
 
     Renderer kept;
     auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 40, 40); };
+    // A renderer that traces every mask afresh, not taking the images others drew.
+    auto traced = [&] {
+        Renderer::forgetSharedMasks();
+        Renderer fresh;
+        return frame(fresh);
+    };
     frame(kept);
     for (int i = 0; i < 6; ++i) {
         wiper->addChild(disc(i * 3.3, i * 2.1));
         auto incremental = frame(kept);
-        Renderer fresh;
-        EXPECT_TRUE(samePixels(*incremental, *frame(fresh))) << "after disc " << i;
+        EXPECT_TRUE(samePixels(*incremental, *traced())) << "after disc " << i;
+        // A new renderer takes the image kept of the mask instead of tracing it.
+        Renderer next;
+        EXPECT_TRUE(samePixels(*incremental, *frame(next))) << "after disc " << i;
+        EXPECT_EQ(next.maskRepaints(), 0u);
     }
     // The first disc makes the image, the second grows it to the whole target,
     // the others are only added to it.
@@ -301,8 +310,7 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     // Moving a disc that is already there needs a full repaint, and gets one.
     wiper->getChildAt(0)->setX(20);
     auto moved = frame(kept);
-    Renderer fresh;
-    EXPECT_TRUE(samePixels(*moved, *frame(fresh)));
+    EXPECT_TRUE(samePixels(*moved, *traced()));
     EXPECT_EQ(kept.maskRepaints(), repaints + 1);
 
     // What lies under the mask is drawn as far as the first disc reaches, then
@@ -311,8 +319,7 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     view->graphics().beginFill(0x00FF00);
     view->graphics().drawRect(0, 0, 40, 40);
     auto recoloured = frame(kept);
-    Renderer another;
-    EXPECT_TRUE(samePixels(*recoloured, *frame(another)));
+    EXPECT_TRUE(samePixels(*recoloured, *traced()));
     EXPECT_EQ(kept.runRepaints(), 3u);
 
     // Emptying the mask hides the view again.
@@ -418,6 +425,7 @@ TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
     cairo_t* cr = cairo_create(target->surface());
     Renderer renderer;
     auto full = [&] {
+        Renderer::forgetSharedMasks();
         Renderer fresh;
         return rendered(fresh, *stage, 30, 30, 0xFFFFFFFF);
     };
@@ -694,6 +702,7 @@ TEST(Renderer, CachedArtUnderAGrowingRevealIsDrawnWhenShownAndMatchesAFullRepain
         reveal->setScaleY(scale);
         kept.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
         target->markDirty();
+        Renderer::forgetSharedMasks();
         Renderer fresh;
         EXPECT_TRUE(samePixels(*target, *rendered(fresh, *stage, 40, 40, 0xFFFFFFFF)));
     }
