@@ -334,15 +334,22 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
                                       std::max(area.x1, r.x1), std::max(area.y1, r.y1)};
     }
     if (m_steps) {
-        uint64_t version = children[clipper]->contentVersion();
-        uint64_t stamp = subtreeBitmapStamp(*children[clipper]);
+        // The run is one step, the clipping item's shape another: a mask that
+        // only gained children changes the pixels under those children alone.
+        const DisplayObject& mask = *children[clipper];
+        Matrix maskDevice = mask.localToParentMatrix();
+        maskDevice.concat(device);
+        const MaskStep& change = maskChange(mask, maskDevice, area);
+        uint64_t version = change.redrawAll;
+        uint64_t stamp = subtreeBitmapStamp(mask);
         for (size_t i = clipper + 1; i < end; ++i) {
             version = mixHash(version, children[i]->contentVersion());
             version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
             stamp = mixHash(stamp, subtreeBitmapStamp(*children[i]));
         }
-        recordStep(cr, DrawStep::Kind::ClippedRun, *children[clipper], version, stamp, device, ct,
-                   BlendOperation::Normal, area);
+        recordStep(cr, DrawStep::Kind::ClippedRun, mask, version, stamp, device, ct, BlendOperation::Normal,
+                   area);
+        recordMaskStep(cr, mask, change, device, ct);
         return;
     }
     area = intersect(area, m_targetArea);

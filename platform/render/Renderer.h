@@ -140,6 +140,14 @@ class Renderer {
     void recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
                     uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
                     BlendOperation blend, const IntRect& area);
+    struct MaskStep;
+    // How a clipping item's shape over a run covering runArea changed since the
+    // last renderChanges pass: only by the children it gained (drawn again only
+    // under them), or otherwise (the whole run drawn again).
+    const MaskStep& maskChange(const DisplayObject& mask, const Matrix& maskDevice, const IntRect& runArea);
+    // Notes the step that stands for the children a clipping item gained.
+    void recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change, const Matrix& device,
+                        const ColorTransform& ct);
     static uint64_t ownBitmapStamp(const DisplayObject& object);
     uint64_t subtreeBitmapStamp(const DisplayObject& object);
     struct SubtreeBitmaps;
@@ -257,6 +265,20 @@ class Renderer {
         std::vector<size_t> ends;
     };
     std::unordered_map<const DisplayObject*, SubtreeBitmaps> m_subtreeBitmaps;
+    // Each clipping item's shape as the last renderChanges pass saw it; entries
+    // unused in that pass are dropped.
+    struct MaskStep {
+        std::weak_ptr<const DisplayObject> owner;
+        Matrix device;
+        uint64_t version = 0;
+        std::vector<std::pair<const DisplayObject*, uint64_t>> children;
+        // Where the children gained at that version lie on the target.
+        IntRect added;
+        // The version at which it last changed otherwise.
+        uint64_t redrawAll = 0;
+        uint64_t lastPass = 0;
+    };
+    std::unordered_map<const DisplayObject*, MaskStep> m_maskSteps;
     uint64_t m_stepPass = 0;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;

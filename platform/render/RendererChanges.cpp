@@ -35,6 +35,7 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
         m_steps = nullptr;
     }
     std::erase_if(m_subtreeBitmaps, [&](const auto& entry) { return entry.second.lastPass != m_stepPass; });
+    std::erase_if(m_maskSteps, [&](const auto& entry) { return entry.second.lastPass != m_stepPass; });
     bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
                      m_lastSteps->options.matrix == options.matrix &&
                      m_lastSteps->options.colorTransform == options.colorTransform &&
@@ -102,6 +103,62 @@ void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject&
     step.clip = clipRect(cr);
     step.area = intersect(area, step.clip);
     m_steps->push_back(step);
+}
+
+const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const Matrix& maskDevice,
+                                               const IntRect& runArea) {
+    MaskStep& last = m_maskSteps[&mask];
+    last.lastPass = m_stepPass;
+    bool sameMask = last.owner.lock().get() == &mask && last.device == maskDevice;
+    if (sameMask && last.version == mask.contentVersion())
+        return last;
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    const auto* children = container ? &container->children() : nullptr;
+    bool onlyAdded = sameMask && children && container->contentBounds().isEmpty() && mask.filterList().empty() &&
+                     last.children.size() <= children->size();
+    for (size_t i = 0; onlyAdded && i < last.children.size(); ++i)
+        onlyAdded = last.children[i].first == (*children)[i].get() &&
+                    last.children[i].second == (*children)[i]->contentVersion();
+    IntRect added;
+    if (onlyAdded) {
+        for (size_t i = last.children.size(); i < children->size(); ++i) {
+            const DisplayObject& child = *(*children)[i];
+            Matrix childDevice = child.localToParentMatrix();
+            childDevice.concat(maskDevice);
+            IntRect box = intersect(deviceRect(child, childDevice), runArea);
+            if (box.empty())
+                continue;
+            added = added.empty() ? box
+                                  : IntRect{std::min(added.x0, box.x0), std::min(added.y0, box.y0),
+                                            std::max(added.x1, box.x1), std::max(added.y1, box.y1)};
+        }
+    } else {
+        last.children.clear();
+        last.redrawAll = mask.contentVersion();
+    }
+    if (children)
+        for (size_t i = last.children.size(); i < children->size(); ++i)
+            last.children.emplace_back((*children)[i].get(), (*children)[i]->contentVersion());
+    last.owner = weakOf(mask);
+    last.device = maskDevice;
+    last.version = mask.contentVersion();
+    last.added = added;
+    return last;
+}
+
+void Renderer::recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change, const Matrix& device,
+                              const ColorTransform& ct) {
+    // Known apart from the run's own step by an address inside the mask, which
+    // no other object starts at.
+    m_steps->push_back({});
+    DrawStep& step = m_steps->back();
+    step.object = reinterpret_cast<const char*>(&mask) + 1;
+    step.kind = DrawStep::Kind::ClippedRun;
+    step.version = change.version;
+    step.device = device;
+    step.colorTransform = ct;
+    step.clip = clipRect(cr);
+    step.area = intersect(change.added, step.clip);
 }
 
 uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {

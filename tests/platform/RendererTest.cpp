@@ -801,3 +801,84 @@ TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
     uncached->setCacheAsBitmap(false);
     EXPECT_NE(show(uncached, 0, 0, 0.5)->getPixel32(10, 10), 0xFFFF0000u) << "not cached: traced";
 }
+
+TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
+    // The steam screen's frames: each disc added to the mask changes the target
+    // only under itself, and what is drawn again equals a full repaint.
+    auto stage = Sprite::create();
+    auto view = rect(0, 0, 60, 60, 0x3366CC);
+    view->setDepth(2);
+    auto wiper = Sprite::create();
+    wiper->setDepth(1);
+    wiper->setClipDepth(3);
+    stage->addChild(wiper);
+    stage->addChild(view);
+    auto disc = [&](double x, double y) {
+        auto s = Shape::create();
+        s->graphics().beginFill(0xFF0000);
+        s->graphics().drawCircle(5, 5, 5);
+        s->graphics().endFill();
+        wiper->addChild(s);
+        s->setX(x);
+        s->setY(y);
+        return s;
+    };
+    auto target = BitmapData::create(60, 60, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer renderer;
+    auto fresh = [&] {
+        Renderer::forgetSharedMasks();
+        Renderer traced;
+        return rendered(traced, *stage, 60, 60, 0xFFFFFFFF);
+    };
+    auto frame = [&](const char* name) {
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        EXPECT_TRUE(samePixels(*target, *fresh())) << name;
+    };
+    // The target is marked with a colour no frame paints before the disc comes:
+    // every pixel the disc changes is painted as a full repaint has it, and
+    // nothing away from the disc (and the disc added before it, whose place may
+    // be painted once more) is painted at all.
+    constexpr uint32_t MARK = 0xFF00FF00;
+    Point previous(-100, -100);
+    auto addDisc = [&](double x, double y) {
+        auto before = fresh();
+        target->fillRect(Rectangle(0, 0, 60, 60), MARK);
+        disc(x, y);
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        auto after = fresh();
+        for (int py = 0; py < 60; ++py)
+            for (int px = 0; px < 60; ++px) {
+                uint32_t got = target->getPixel32(px, py);
+                auto nearDisc = [&](const Point& p) {
+                    return px >= p.x - 2 && px < p.x + 13 && py >= p.y - 2 && py < p.y + 13;
+                };
+                bool near = nearDisc(Point(x, y)) || nearDisc(previous);
+                uint32_t expected = after->getPixel32(px, py);
+                if (expected != before->getPixel32(px, py)) {
+                    EXPECT_EQ(got, expected) << px << "," << py;
+                } else if (!near) {
+                    EXPECT_EQ(got, MARK) << px << "," << py;
+                } else if (got != MARK) {
+                    EXPECT_EQ(got, expected) << px << "," << py;
+                }
+            }
+        // Bring the target back to what the renderer believes it shows.
+        renderer.render(cr, *stage, {});
+        target->markDirty();
+        previous = Point(x, y);
+    };
+    disc(10, 10);
+    frame("first disc");
+    addDisc(12.5, 11);
+    addDisc(40, 40);
+    wiper->getChildAt(2)->setX(30);
+    frame("a disc moved");
+    wiper->removeChildAt(0);
+    frame("a disc taken off");
+    previous = Point(-100, -100);
+    addDisc(0, 45);
+    cairo_destroy(cr);
+}
