@@ -37,16 +37,19 @@ idle() {
         'BEGIN { printf "%-28s %6.2f %% of a core (%d ticks in %.1f s)\n", name, 100 * t / hz / (e - s), t, e - s }'
 }
 
-# Drags over the whole pane, rows 8 pixels apart.
+# Drags over the whole pane as bench_steam_wipe does: two passes in rows 6
+# pixels apart, moves 3 pixels apart (8,668 discs in the mask).
 wipe_whole_pane() {
     local moves=()
-    for y in $(seq 0 8 480); do
-        for x in $(seq 0 6 320); do
-            if [ $(((y / 8) % 2)) -eq 1 ]; then
-                moves+=(mousemove --window "$window" $((320 - x)) "$y")
-            else
-                moves+=(mousemove --window "$window" "$x" "$y")
-            fi
+    for pass in 1 2; do
+        for y in $(seq 0 6 480); do
+            for x in $(seq 0 3 320); do
+                if [ $(((y / 6) % 2)) -eq 1 ]; then
+                    moves+=(mousemove --window "$window" $((320 - x)) "$y")
+                else
+                    moves+=(mousemove --window "$window" "$x" "$y")
+                fi
+            done
         done
     done
     xdotool mousemove --window "$window" 1 1 mousedown 1
