@@ -280,12 +280,35 @@ int main() {
         cairo_set_source_surface(cr, view->bitmapData()->surface(), 0, 0);
         cairo_mask_surface(cr, mask, 0, 0);
     });
+    // The same, drawing only what the new disc changed, as the window does.
+    Renderer changesSteamRenderer;
+    changesSteamRenderer.renderChanges(cr, *steam, {}, 0xFFFFFFFF);
+    double oursSteamChanges = medianMs(60, [&] {
+        addDisc();
+        changesSteamRenderer.renderChanges(cr, *steam, {}, 0xFFFFFFFF);
+    });
+    double directSteamChanges = medianMs(60, [&] {
+        Point p(double(random() % WIDTH), double(random() % HEIGHT));
+        discs.push_back(p);
+        paintDisc(p);
+        cairo_save(cr);
+        cairo_rectangle(cr, p.x - 26, p.y - 26, 28, 28);
+        cairo_clip(cr);
+        clearWhite(cr);
+        cairo_set_source_surface(cr, view->bitmapData()->surface(), 0, 0);
+        cairo_mask_surface(cr, mask, 0, 0);
+        cairo_restore(cr);
+    });
     cairo_surface_destroy(mask);
     double steamRatio = oursSteam / directSteam;
-    std::printf("steam mask of %zu discs, one more each frame:\n", discs.size());
+    std::printf("steam mask of 2,000 discs, one more each frame (%zu at the end):\n", discs.size());
     std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteam);
     std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteam);
     std::printf("  ratio                     %8.3f (limit 1.50) %s\n", steamRatio, steamRatio < 1.5 ? "ok" : "OVER");
+    std::printf("  only what the disc changed:\n");
+    std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteamChanges);
+    std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteamChanges);
+    std::printf("  ratio                     %8.3f\n", oursSteamChanges / directSteamChanges);
 
     cairo_destroy(cr);
     cairo_surface_destroy(target);
