@@ -304,7 +304,8 @@ int main() {
     std::printf("steam mask of 2,000 discs, one more each frame (%zu at the end):\n", discs.size());
     std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteam);
     std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteam);
-    std::printf("  ratio                     %8.3f (limit 1.50) %s\n", steamRatio, steamRatio < 1.5 ? "ok" : "OVER");
+    std::printf("  ratio                     %8.3f (limit 1.50) %s\n", steamRatio,
+                steamRatio < 1.5 ? "ok" : "OVER");
     std::printf("  only what the disc changed:\n");
     std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteamChanges);
     std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteamChanges);

@@ -137,7 +137,12 @@ void BM_SteamWipingFrame(benchmark::State& state) {
     counters(state, before, screen.discs());
     screen.host.pointerUp(0, 0);
 }
-BENCHMARK(BM_SteamWipingFrame)->Arg(100)->Arg(2000)->Arg(10000)->Iterations(WIPING_FRAMES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamWipingFrame)
+    ->Arg(100)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(WIPING_FRAMES)
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: steam and view as two pictures, the mask an image of its own.
 struct DirectSteam {
@@ -181,44 +186,32 @@ struct DirectSteam {
     }
 };
 
+// range(1): 0 redraws only the disc's part of the screen, 1 the whole frame.
 void BM_DirectCairoWipingFrame(benchmark::State& state) {
     DirectSteam direct(int32_t(state.range(0)));
+    bool wholeFrame = state.range(1) != 0;
     int32_t k = 1;
     for (auto _ : state) {
         Point p = wipePoint(k++);
         direct.paintDisc(p);
-        direct.drawFrame(&p);
+        direct.drawFrame(wholeFrame ? nullptr : &p);
     }
     state.counters["discs"] = double(state.range(0));
 }
 BENCHMARK(BM_DirectCairoWipingFrame)
-    ->Arg(100)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Iterations(WIPING_FRAMES)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_DirectCairoWipingWholeFrame(benchmark::State& state) {
-    DirectSteam direct(int32_t(state.range(0)));
-    int32_t k = 1;
-    for (auto _ : state) {
-        Point p = wipePoint(k++);
-        direct.paintDisc(p);
-        direct.drawFrame(nullptr);
-    }
-    state.counters["discs"] = double(state.range(0));
-}
-BENCHMARK(BM_DirectCairoWipingWholeFrame)
-    ->Arg(100)
-    ->Arg(2000)
-    ->Arg(10000)
+    ->ArgNames({"discs", "whole_frame"})
+    ->ArgsProduct({{100, 2000, 10000}, {0, 1}})
     ->Iterations(WIPING_FRAMES)
     ->Unit(benchmark::kMillisecond);
 
 // Nothing moves: the frame loop runs and the painter finds nothing to paint.
+// range(0) discs added, or 0 for the whole pane wiped by the pointer.
 void BM_SteamIdleFrame(benchmark::State& state) {
     SteamScreen screen;
-    screen.addDiscs(discPositions(int32_t(state.range(0))));
+    if (state.range(0) > 0)
+        screen.addDiscs(discPositions(int32_t(state.range(0))));
+    else
+        screen.wipeEverything();
     screen.host.pointerMove(160, 200);
     screen.frame();
     for (auto _ : state)
@@ -226,53 +219,37 @@ void BM_SteamIdleFrame(benchmark::State& state) {
     state.counters["discs"] = screen.discs();
     state.counters["frame_budget_ms"] = 40;
 }
-BENCHMARK(BM_SteamIdleFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-void BM_SteamIdleFrameAfterAFullWipe(benchmark::State& state) {
-    SteamScreen screen;
-    screen.wipeEverything();
-    screen.host.pointerMove(160, 200);
-    screen.frame();
-    for (auto _ : state)
-        screen.frame();
-    state.counters["discs"] = screen.discs();
-    state.counters["frame_budget_ms"] = 40;
-}
-BENCHMARK(BM_SteamIdleFrameAfterAFullWipe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteamIdleFrame)->ArgName("discs")->Arg(2000)->Arg(10000)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A new renderer (a new window surface, or the frame after a failed one) draws
-// the whole screen after the window's renderer drew the wipe.
+// the whole screen at range(0) times the stage's size after the window's
+// renderer drew the wipe at scale 1. With range(1), nothing was drawn before:
+// the mask of thousands of discs is traced afresh (as at a scale the window
+// never showed).
 void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
     SteamScreen screen;
     screen.wipeEverything();
-    Surface target;
+    double scale = double(state.range(0));
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int32_t(scale * Stage::WIDTH),
+                                                         int32_t(scale * Stage::HEIGHT));
     for (auto _ : state) {
-        Renderer fresh;
-        cairo_t* cr = cairo_create(target.surface);
-        paintStage(cr, *screen.host.stage(), Matrix(), fresh);
-        cairo_destroy(cr);
-    }
-    state.counters["discs"] = screen.discs();
-    state.counters["frame_budget_ms"] = 40;
-}
-BENCHMARK(BM_SteamFirstFrameOfANewRendererAfterAFullWipe)->Unit(benchmark::kMillisecond);
-
-// The same at twice the scale (a window resized larger): nothing drawn there yet.
-void BM_SteamFirstFrameAtANewScaleAfterAFullWipe(benchmark::State& state) {
-    SteamScreen screen;
-    screen.wipeEverything();
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * Stage::WIDTH, 2 * Stage::HEIGHT);
-    for (auto _ : state) {
+        if (state.range(1))
+            Renderer::forgetSharedMasks();
         Renderer fresh;
         cairo_t* cr = cairo_create(target);
-        paintStage(cr, *screen.host.stage(), Matrix(2, 0, 0, 2, 0, 0), fresh);
+        paintStage(cr, *screen.host.stage(), Matrix(scale, 0, 0, scale, 0, 0), fresh);
         cairo_destroy(cr);
     }
     cairo_surface_destroy(target);
     state.counters["discs"] = screen.discs();
     state.counters["frame_budget_ms"] = 40;
 }
-BENCHMARK(BM_SteamFirstFrameAtANewScaleAfterAFullWipe)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamFirstFrameOfANewRendererAfterAFullWipe)
+    ->ArgNames({"scale", "traced"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -360,7 +360,8 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     if (visible.empty())
         return;
     IntRect coverageArea;
-    cairo_surface_t* coverage = isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
+    cairo_surface_t* coverage =
+        isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
     // Only what the mask lets through is needed now: a reveal that starts small
     // draws what lies under it once it has grown. An empty mask hides everything.
     IntRect shown = coverage ? intersect(visible, coverageArea) : IntRect{};

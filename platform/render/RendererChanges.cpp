@@ -114,8 +114,8 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
         return last;
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
     const auto* children = container ? &container->children() : nullptr;
-    bool onlyAdded = sameMask && children && container->contentBounds().isEmpty() && mask.filterList().empty() &&
-                     last.children.size() <= children->size();
+    bool onlyAdded = sameMask && children && container->contentBounds().isEmpty() &&
+                     mask.filterList().empty() && last.children.size() <= children->size();
     for (size_t i = 0; onlyAdded && i < last.children.size(); ++i)
         onlyAdded = last.children[i].first == (*children)[i].get() &&
                     last.children[i].second == (*children)[i]->contentVersion();
@@ -146,8 +146,8 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
     return last;
 }
 
-void Renderer::recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change, const Matrix& device,
-                              const ColorTransform& ct) {
+void Renderer::recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change,
+                              const Matrix& device, const ColorTransform& ct) {
     // Known apart from the run's own step by an address inside the mask, which
     // no other object starts at.
     m_steps->push_back({});

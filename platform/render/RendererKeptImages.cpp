@@ -57,7 +57,8 @@ namespace {
 
 // The mask images of every renderer, by mask: the latest one drawn of each mask
 // that still lives.
-template <typename Image> std::unordered_map<const DisplayObject*, std::shared_ptr<Image>>& sharedMaskImages() {
+template <typename Image>
+std::unordered_map<const DisplayObject*, std::shared_ptr<Image>>& sharedMaskImages() {
     static std::unordered_map<const DisplayObject*, std::shared_ptr<Image>> images;
     return images;
 }

@@ -46,6 +46,36 @@ bool samePixels(const BitmapData& a, const BitmapData& b) {
     return std::holds_alternative<int32_t>(result) && std::get<int32_t>(result) == 0;
 }
 
+// The steam screen's pattern: a size x size view under a clipping item, the
+// wiper, that keeps gaining discs on top.
+struct WipedView {
+    std::shared_ptr<Sprite> stage = Sprite::create();
+    std::shared_ptr<Sprite> wiper = Sprite::create();
+    std::shared_ptr<Shape> view;
+    double diameter;
+
+    WipedView(double size, double discDiameter)
+        : view(rect(0, 0, size, size, 0x3366CC)), diameter(discDiameter) {
+        view->setDepth(2);
+        wiper->setDepth(1);
+        wiper->setClipDepth(3);
+        stage->addChild(wiper);
+        stage->addChild(view);
+    }
+
+    // A disc whose bounding square's top left is at (x, y), added to the wiper.
+    std::shared_ptr<Shape> addDisc(double x, double y) {
+        auto s = Shape::create();
+        s->graphics().beginFill(0xFF0000);
+        s->graphics().drawCircle(diameter / 2, diameter / 2, diameter / 2);
+        s->graphics().endFill();
+        wiper->addChild(s);
+        s->setX(x);
+        s->setY(y);
+        return s;
+    }
+};
+
 } // namespace
 
 TEST(BitmapDataDraw, BlendModesCombineWithThePixelsBelowAsNamed) {
@@ -262,24 +292,10 @@ TEST(Renderer, FiltersOfTheDrawnObjectApply) {
 }
 
 TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
-    // The steam screen's pattern: a mask that keeps gaining discs on top.
-    auto stage = Sprite::create();
-    auto view = rect(0, 0, 40, 40, 0x3366CC);
-    view->setDepth(2);
-    auto wiper = Sprite::create();
-    wiper->setDepth(1);
-    wiper->setClipDepth(3);
-    stage->addChild(wiper);
-    stage->addChild(view);
-    auto disc = [](double x, double y) {
-        auto s = Shape::create();
-        s->graphics().beginFill(0xFF0000);
-        s->graphics().drawCircle(12.5, 12.5, 12.5);
-        s->graphics().endFill();
-        s->setX(x);
-        s->setY(y);
-        return s;
-    };
+    WipedView steam(40, 25);
+    auto& stage = steam.stage;
+    auto& view = steam.view;
+    auto& wiper = steam.wiper;
 
     Renderer kept;
     auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 40, 40); };
@@ -291,7 +307,7 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     };
     frame(kept);
     for (int i = 0; i < 6; ++i) {
-        wiper->addChild(disc(i * 3.3, i * 2.1));
+        steam.addDisc(i * 3.3, i * 2.1);
         auto incremental = frame(kept);
         EXPECT_TRUE(samePixels(*incremental, *traced())) << "after disc " << i;
         // A new renderer takes the image kept of the mask instead of tracing it.
@@ -805,24 +821,10 @@ TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
 TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
     // The steam screen's frames: each disc added to the mask changes the target
     // only under itself, and what is drawn again equals a full repaint.
-    auto stage = Sprite::create();
-    auto view = rect(0, 0, 60, 60, 0x3366CC);
-    view->setDepth(2);
-    auto wiper = Sprite::create();
-    wiper->setDepth(1);
-    wiper->setClipDepth(3);
-    stage->addChild(wiper);
-    stage->addChild(view);
-    auto disc = [&](double x, double y) {
-        auto s = Shape::create();
-        s->graphics().beginFill(0xFF0000);
-        s->graphics().drawCircle(5, 5, 5);
-        s->graphics().endFill();
-        wiper->addChild(s);
-        s->setX(x);
-        s->setY(y);
-        return s;
-    };
+    WipedView steam(60, 10);
+    auto& stage = steam.stage;
+    auto& wiper = steam.wiper;
+    auto disc = [&](double x, double y) { return steam.addDisc(x, y); };
     auto target = BitmapData::create(60, 60, true, 0);
     cairo_t* cr = cairo_create(target->surface());
     Renderer renderer;
