@@ -281,9 +281,13 @@ void MovieClip::visit(DisplayObject& object, uint64_t tick) {
     // Scripts may change the list while it is walked: walk it as it stands now,
     // and only the children still in place.
     DisplayObjectContainer::ChildrenWalk walk(*container);
-    for (size_t i = 0; i < walk.children().size(); ++i) {
+    for (size_t i = walk.firstWithTimelineWork(); i < walk.children().size(); ++i) {
         const DisplayObject& child = *walk.children()[i];
-        if (timelineWorkIn(child) == 0 || child.parent() != container)
+        if (timelineWorkIn(child) == 0) {
+            walk.noteNoTimelineWork(i);
+            continue;
+        }
+        if (child.parent() != container)
             continue;
         // Held while its scripts run, which may take it off.
         std::shared_ptr<DisplayObject> held = walk.children()[i];

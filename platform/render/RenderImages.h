@@ -5,6 +5,7 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
@@ -176,6 +177,8 @@ struct Renderer::KeptImage {
     double filterScale = 1;
     // The children drawn onto the image, in order, with their versions then (masks).
     std::vector<std::pair<const DisplayObject*, uint64_t>> children;
+    // The mask's children as they stood then, to tell cheaply that it only gained some since.
+    DisplayObjectContainer::ChildrenMark childrenMark;
     BitmapLog bitmaps;
     uint64_t lastUsed = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap/BlendOperation.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
@@ -263,6 +264,8 @@ class Renderer {
         // The children as of version, with theirs, to reuse the unchanged ones' bitmaps.
         std::vector<std::pair<const DisplayObject*, uint64_t>> children;
         std::vector<size_t> ends;
+        // The children as they stood then, to tell cheaply that only some were added since.
+        DisplayObjectContainer::ChildrenMark childrenMark;
     };
     std::unordered_map<const DisplayObject*, SubtreeBitmaps> m_subtreeBitmaps;
     // Each clipping item's shape as the last renderChanges pass saw it; entries
@@ -272,6 +275,7 @@ class Renderer {
         Matrix device;
         uint64_t version = 0;
         std::vector<std::pair<const DisplayObject*, uint64_t>> children;
+        DisplayObjectContainer::ChildrenMark childrenMark;
         // Where the children gained at that version lie on the target.
         IntRect added;
         // The version at which it last changed otherwise.

@@ -116,7 +116,10 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
     const auto* children = container ? &container->children() : nullptr;
     bool onlyAdded = sameMask && children && container->contentBounds().isEmpty() &&
                      mask.filterList().empty() && last.children.size() <= children->size();
-    for (size_t i = 0; onlyAdded && i < last.children.size(); ++i)
+    // The container tells at once when it only gained children; else look.
+    bool known = onlyAdded && last.childrenMark.count == last.children.size() &&
+                 container->onlyAddedSince(last.childrenMark);
+    for (size_t i = 0; onlyAdded && !known && i < last.children.size(); ++i)
         onlyAdded = last.children[i].first == (*children)[i].get() &&
                     last.children[i].second == (*children)[i]->contentVersion();
     IntRect added;
@@ -136,9 +139,11 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
         last.children.clear();
         last.redrawAll = mask.contentVersion();
     }
-    if (children)
+    if (children) {
         for (size_t i = last.children.size(); i < children->size(); ++i)
             last.children.emplace_back((*children)[i].get(), (*children)[i]->contentVersion());
+        last.childrenMark = container->markChildren();
+    }
     last.owner = weakOf(mask);
     last.device = maskDevice;
     last.version = mask.contentVersion();
@@ -187,6 +192,23 @@ uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
 }
 
 void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object) {
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&object);
+    if (container && entry.valid && entry.childrenMark.count == entry.children.size() &&
+        container->onlyAddedSince(entry.childrenMark)) {
+        // Only children added on top: theirs come after the bitmaps noted.
+        const auto& children = container->children();
+        for (size_t i = entry.children.size(); i < children.size(); ++i) {
+            const DisplayObject& child = *children[i];
+            collectBitmaps(child, entry.bitmaps);
+            if (child.mask())
+                collectBitmaps(*child.mask(), entry.bitmaps);
+            entry.children.emplace_back(&child, child.contentVersion());
+            entry.ends.push_back(entry.bitmaps.size());
+        }
+        entry.version = object.contentVersion();
+        entry.childrenMark = container->markChildren();
+        return;
+    }
     SubtreeBitmaps fresh;
     fresh.version = object.contentVersion();
     fresh.valid = true;
@@ -194,7 +216,7 @@ void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object
         if (auto data = bitmap->bitmapData())
             fresh.bitmaps.push_back(data.get());
     fresh.ownCount = fresh.bitmaps.size();
-    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+    if (container) {
         const auto& children = container->children();
         fresh.children.reserve(children.size());
         fresh.ends.reserve(children.size());
@@ -214,6 +236,7 @@ void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object
             fresh.children.push_back(state);
             fresh.ends.push_back(fresh.bitmaps.size());
         }
+        fresh.childrenMark = container->markChildren();
     }
     entry = std::move(fresh);
 }

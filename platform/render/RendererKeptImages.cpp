@@ -118,7 +118,10 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         kept->bitmapsUnchanged()) {
         const auto& children = container->children();
         bool prefix = kept->children.size() <= children.size();
-        for (size_t i = 0; prefix && i < kept->children.size(); ++i)
+        // The container tells at once when it only gained children; else look.
+        bool known = prefix && kept->childrenMark.count == kept->children.size() &&
+                     container->onlyAddedSince(kept->childrenMark);
+        for (size_t i = 0; prefix && !known && i < kept->children.size(); ++i)
             prefix = kept->children[i].first == children[i].get() &&
                      kept->children[i].second == children[i]->contentVersion();
         // A clipping child among the new ones masks its neighbours: draw afresh then.
@@ -135,6 +138,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
             m_maskChildrenAppended += children.size() - kept->children.size();
             for (size_t i = kept->children.size(); i < children.size(); ++i)
                 kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
+            kept->childrenMark = container->markChildren();
             kept->version = mask.contentVersion();
             imageArea = kept->area;
             return reuse(*kept);
@@ -162,9 +166,11 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
     }
     cairo_surface_flush(fresh->image.get());
-    if (container)
+    if (container) {
         for (const auto& child : container->children())
             fresh->children.emplace_back(child.get(), child->contentVersion());
+        fresh->childrenMark = container->markChildren();
+    }
     ++m_maskRepaints;
     slot = std::move(fresh);
     shareMaskImage(mask, slot);

@@ -287,6 +287,23 @@ TEST(MovieClipTest, OnlyClipsThatCanChangeCountAsTimelineWork) {
     EXPECT_EQ(player->currentFrame(), 3);
     player->gotoAndStop(1);
     EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 0u);
+
+    // Among many idle clips, one put below them, or one of them started again,
+    // still has its frames.
+    auto below = MovieClip::create(timelineOf(2, {}));
+    holder->addChildAt(below, 0);
+    auto idle = std::dynamic_pointer_cast<MovieClip>(holder->getChildAt(500));
+    ASSERT_TRUE(idle);
+    MovieClip::advanceTimelines(*root);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(below->currentFrame(), 2);
+    auto twoFrames = MovieClip::create(timelineOf(2, {}));
+    holder->addChildAt(twoFrames, 700);
+    twoFrames->stop();
+    MovieClip::advanceTimelines(*root);
+    twoFrames->play();
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(twoFrames->currentFrame(), 2);
 }
 
 TEST(MovieClipTest, ScriptsThatChangeTheListDuringTheWalkSeeItAsBefore) {
