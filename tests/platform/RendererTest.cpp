@@ -338,6 +338,25 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     EXPECT_TRUE(samePixels(*recoloured, *traced()));
     EXPECT_EQ(kept.runRepaints(), 3u);
 
+    // Drawn at another scale, the mask is traced there, not taken from the
+    // image kept at scale 1.
+    auto atDouble = [&](Renderer& renderer) {
+        auto bmp = BitmapData::create(80, 80, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        Renderer::RootOptions twice;
+        twice.matrix = Matrix(2, 0, 0, 2, 0, 0);
+        renderer.render(cr, *stage, twice);
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    Renderer larger;
+    auto doubled = atDouble(larger);
+    EXPECT_EQ(larger.maskRepaints(), 1u);
+    Renderer::forgetSharedMasks();
+    Renderer tracedLarger;
+    EXPECT_TRUE(samePixels(*doubled, *atDouble(tracedLarger)));
+
     // Emptying the mask hides the view again.
     while (wiper->numChildren() > 0)
         wiper->removeChildAt(wiper->numChildren() - 1);
