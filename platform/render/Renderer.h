@@ -183,6 +183,9 @@ class Renderer {
     void applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
                    const Matrix& maskDevice);
     cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, IntRect& imageArea);
+    // The mask images of every renderer, by mask: the latest one drawn of each
+    // mask that still lives.
+    static std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>>& sharedMaskImages();
     // The mask images shared between renderers: the latest drawn of mask, and
     // the one drawn of it at maskDevice if that is it.
     static void shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image);

@@ -53,31 +53,24 @@ cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matr
     return slot->image.get();
 }
 
-namespace {
-
-// The mask images of every renderer, by mask: the latest one drawn of each mask
-// that still lives.
-template <typename Image>
-std::unordered_map<const DisplayObject*, std::shared_ptr<Image>>& sharedMaskImages() {
-    static std::unordered_map<const DisplayObject*, std::shared_ptr<Image>> images;
+std::unordered_map<const DisplayObject*, std::shared_ptr<Renderer::KeptImage>>& Renderer::sharedMaskImages() {
+    static std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> images;
     return images;
 }
 
-} // namespace
-
 void Renderer::shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image) {
-    auto& images = sharedMaskImages<KeptImage>();
+    auto& images = sharedMaskImages();
     std::erase_if(images, [](const auto& entry) { return entry.second->owner.expired(); });
     images[&mask] = image;
 }
 
 void Renderer::forgetSharedMasks() {
-    sharedMaskImages<KeptImage>().clear();
+    sharedMaskImages().clear();
 }
 
 std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObject& mask,
                                                                const Matrix& maskDevice) {
-    auto& images = sharedMaskImages<KeptImage>();
+    auto& images = sharedMaskImages();
     auto found = images.find(&mask);
     if (found == images.end() || !found->second->ownedBy(mask) || !(found->second->device == maskDevice))
         return nullptr;
