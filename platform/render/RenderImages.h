@@ -179,6 +179,8 @@ struct Renderer::KeptImage {
     std::vector<std::pair<const DisplayObject*, uint64_t>> children;
     // The mask's children as they stood then, to tell cheaply that it only gained some since.
     DisplayObjectContainer::ChildrenMark childrenMark;
+    // Whether the mask's own drawing showed on the image.
+    bool ownContent = false;
     BitmapLog bitmaps;
     uint64_t lastUsed = 0;
 

@@ -279,6 +279,8 @@ class Renderer {
         uint64_t version = 0;
         std::vector<std::pair<const DisplayObject*, uint64_t>> children;
         DisplayObjectContainer::ChildrenMark childrenMark;
+        // Whether the shape's own drawing showed then.
+        bool ownContent = false;
         // Where the children gained at that version lie on the target.
         IntRect added;
         // The version at which it last changed otherwise.

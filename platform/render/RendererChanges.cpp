@@ -114,8 +114,9 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
         return last;
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
     const auto* children = container ? &container->children() : nullptr;
-    bool onlyAdded = sameMask && children && container->contentBounds().isEmpty() &&
-                     mask.filterList().empty() && last.children.size() <= children->size();
+    bool ownContent = !mask.contentBounds().isEmpty();
+    bool onlyAdded = sameMask && children && !last.ownContent && !ownContent && mask.filterList().empty() &&
+                     last.children.size() <= children->size();
     // The container tells at once when it only gained children; else look.
     bool known = onlyAdded && last.childrenMark.count == last.children.size() &&
                  container->onlyAddedSince(last.childrenMark);
@@ -145,6 +146,7 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
         last.childrenMark = container->markChildren();
     }
     last.owner = weakOf(mask);
+    last.ownContent = ownContent;
     last.device = maskDevice;
     last.version = mask.contentVersion();
     last.added = added;

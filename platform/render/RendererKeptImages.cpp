@@ -107,8 +107,8 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
 
     // Children added on top of an unchanged mask are drawn onto the kept image.
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
-    if (samePlace && container && container->contentBounds().isEmpty() && mask.filterList().empty() &&
-        kept->bitmapsUnchanged()) {
+    if (samePlace && container && !kept->ownContent && container->contentBounds().isEmpty() &&
+        mask.filterList().empty() && kept->bitmapsUnchanged()) {
         const auto& children = container->children();
         bool prefix = kept->children.size() <= children.size();
         // The container tells at once when it only gained children; else look.
@@ -148,6 +148,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     fresh->area = full;
     fresh->device = maskDevice;
     fresh->version = mask.contentVersion();
+    fresh->ownContent = !mask.contentBounds().isEmpty();
     fresh->lastUsed = m_frame;
     fresh->image = newImage(full.width(), full.height(), CAIRO_FORMAT_A8);
     if (!fresh->image)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <variant>
 
 using namespace platform;
@@ -902,4 +903,56 @@ TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
     previous = Point(-100, -100);
     addDisc(0, 45);
     cairo_destroy(cr);
+}
+
+TEST(Renderer, AMaskChangedEveryWayStillRedrawsAsAFullRepaint) {
+    // Seeded changes of every kind to a growing mask, mostly discs added on top
+    // as the steam screen does, each frame drawn only where it changed.
+    for (uint32_t seed : {5u, 6u}) {
+        WipedView steam(40, 8);
+        auto nested = Sprite::create();
+        steam.wiper->addChild(nested);
+        auto target = BitmapData::create(40, 40, true, 0);
+        cairo_t* cr = cairo_create(target->surface());
+        Renderer renderer;
+        std::mt19937 random(seed);
+        auto coordinate = [&] { return double(random() % 36) - 2; };
+        for (int frame = 0; frame < 400; ++frame) {
+            auto& wiper = *steam.wiper;
+            int32_t count = wiper.numChildren();
+            int kind = int(random() % 20);
+            if (kind < 12 || count < 2) {
+                steam.addDisc(coordinate(), coordinate());
+            } else if (kind == 12) {
+                wiper.getChildAt(int32_t(random() % uint32_t(count)))->setX(coordinate());
+            } else if (kind == 13) {
+                wiper.getChildAt(count - 1)->setY(coordinate());
+            } else if (kind == 14) {
+                wiper.removeChildAt(int32_t(random() % uint32_t(count)));
+            } else if (kind == 15) {
+                wiper.setChildIndex(wiper.getChildAt(count - 1), int32_t(random() % uint32_t(count)));
+            } else if (kind == 16) {
+                auto s = rect(coordinate(), coordinate(), 5, 5, 0);
+                nested->addChild(s);
+            } else if (kind == 17) {
+                wiper.graphics().beginFill(0);
+                wiper.graphics().drawRect(coordinate(), coordinate(), 4, 4);
+                wiper.graphics().endFill();
+            } else if (kind == 18) {
+                wiper.graphics().clear();
+            } else {
+                steam.addDisc(coordinate(), coordinate());
+                steam.addDisc(coordinate(), coordinate());
+            }
+            if (nested->parent() != &wiper && random() % 4 == 0)
+                wiper.addChild(nested);
+            renderer.renderChanges(cr, *steam.stage, {}, 0xFFFFFFFF);
+            target->markDirty();
+            Renderer::forgetSharedMasks();
+            Renderer fresh;
+            ASSERT_TRUE(samePixels(*target, *rendered(fresh, *steam.stage, 40, 40, 0xFFFFFFFF)))
+                << "seed " << seed << ", frame " << frame << ", change " << kind;
+        }
+        cairo_destroy(cr);
+    }
 }
