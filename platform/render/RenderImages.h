@@ -175,12 +175,8 @@ struct Renderer::KeptImage {
     Matrix device;
     uint64_t version = 0;
     double filterScale = 1;
-    // The children drawn onto the image, in order, with their versions then (masks).
-    std::vector<std::pair<const DisplayObject*, uint64_t>> children;
-    // The mask's children as they stood then, to tell cheaply that it only gained some since.
-    DisplayObjectContainer::ChildrenMark childrenMark;
-    // Whether the mask's own drawing showed on the image.
-    bool ownContent = false;
+    // The children drawn onto the image (masks).
+    NotedChildren children;
     BitmapLog bitmaps;
     uint64_t lastUsed = 0;
 

@@ -114,6 +114,21 @@ class Renderer {
         std::vector<DrawStep> steps;
     };
     struct KeptImage;
+    // The children of a mask as last noted (for its kept image, or its damage
+    // step), to tell whether it has since changed only by children added on top.
+    struct NotedChildren {
+        std::vector<std::pair<const DisplayObject*, uint64_t>> list;
+        DisplayObjectContainer::ChildrenMark mark;
+        // Whether the mask's own drawing showed then.
+        bool ownContent = false;
+
+        // Whether mask changed since only by children added on top, with no
+        // drawing or filters of its own then or now.
+        bool onlyGained(const DisplayObject& mask) const;
+        // Notes the children added since (all of them after clear()).
+        void noteAdded(const DisplayObject& mask);
+        void clear() { list.clear(); }
+    };
     using BitmapLog = std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>>;
     // While a kept image or a frame is drawn, the bitmaps it shows are noted in
     // its log; logs nest, and every push has its pop.
@@ -277,10 +292,7 @@ class Renderer {
         std::weak_ptr<const DisplayObject> owner;
         Matrix device;
         uint64_t version = 0;
-        std::vector<std::pair<const DisplayObject*, uint64_t>> children;
-        DisplayObjectContainer::ChildrenMark childrenMark;
-        // Whether the shape's own drawing showed then.
-        bool ownContent = false;
+        NotedChildren children;
         // Where the children gained at that version lie on the target.
         IntRect added;
         // The version at which it last changed otherwise.

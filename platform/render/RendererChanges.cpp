@@ -112,21 +112,11 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
     bool sameMask = last.owner.lock().get() == &mask && last.device == maskDevice;
     if (sameMask && last.version == mask.contentVersion())
         return last;
-    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
-    const auto* children = container ? &container->children() : nullptr;
-    bool ownContent = !mask.contentBounds().isEmpty();
-    bool onlyAdded = sameMask && children && !last.ownContent && !ownContent && mask.filterList().empty() &&
-                     last.children.size() <= children->size();
-    // The container tells at once when it only gained children; else look.
-    bool known = onlyAdded && last.childrenMark.count == last.children.size() &&
-                 container->onlyAddedSince(last.childrenMark);
-    for (size_t i = 0; onlyAdded && !known && i < last.children.size(); ++i)
-        onlyAdded = last.children[i].first == (*children)[i].get() &&
-                    last.children[i].second == (*children)[i]->contentVersion();
     IntRect added;
-    if (onlyAdded) {
-        for (size_t i = last.children.size(); i < children->size(); ++i) {
-            const DisplayObject& child = *(*children)[i];
+    if (sameMask && last.children.onlyGained(mask)) {
+        const auto& children = dynamic_cast<const DisplayObjectContainer&>(mask).children();
+        for (size_t i = last.children.list.size(); i < children.size(); ++i) {
+            const DisplayObject& child = *children[i];
             Matrix childDevice = child.localToParentMatrix();
             childDevice.concat(maskDevice);
             IntRect box = intersect(deviceRect(child, childDevice), runArea);
@@ -140,13 +130,8 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
         last.children.clear();
         last.redrawAll = mask.contentVersion();
     }
-    if (children) {
-        for (size_t i = last.children.size(); i < children->size(); ++i)
-            last.children.emplace_back((*children)[i].get(), (*children)[i]->contentVersion());
-        last.childrenMark = container->markChildren();
-    }
+    last.children.noteAdded(mask);
     last.owner = weakOf(mask);
-    last.ownContent = ownContent;
     last.device = maskDevice;
     last.version = mask.contentVersion();
     last.added = added;

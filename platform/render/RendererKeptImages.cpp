@@ -77,6 +77,33 @@ std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObje
     return found->second;
 }
 
+bool Renderer::NotedChildren::onlyGained(const DisplayObject& mask) const {
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    if (!container || ownContent || !mask.contentBounds().isEmpty() || !mask.filterList().empty())
+        return false;
+    const auto& children = container->children();
+    if (list.size() > children.size())
+        return false;
+    // The container tells at once when it only gained children; else look.
+    if (mark.count == list.size() && container->onlyAddedSince(mark))
+        return true;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].first != children[i].get() || list[i].second != children[i]->contentVersion())
+            return false;
+    return true;
+}
+
+void Renderer::NotedChildren::noteAdded(const DisplayObject& mask) {
+    ownContent = !mask.contentBounds().isEmpty();
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    if (!container)
+        return;
+    const auto& children = container->children();
+    for (size_t i = list.size(); i < children.size(); ++i)
+        list.emplace_back(children[i].get(), children[i]->contentVersion());
+    mark = container->markChildren();
+}
+
 cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
                                      IntRect& imageArea) {
     auto& slot = m_masks[&mask];
@@ -107,31 +134,22 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
 
     // Children added on top of an unchanged mask are drawn onto the kept image.
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
-    if (samePlace && container && !kept->ownContent && container->contentBounds().isEmpty() &&
-        mask.filterList().empty() && kept->bitmapsUnchanged()) {
+    if (samePlace && container && kept->bitmapsUnchanged() && kept->children.onlyGained(mask)) {
         const auto& children = container->children();
-        bool prefix = kept->children.size() <= children.size();
-        // The container tells at once when it only gained children; else look.
-        bool known = prefix && kept->childrenMark.count == kept->children.size() &&
-                     container->onlyAddedSince(kept->childrenMark);
-        for (size_t i = 0; prefix && !known && i < kept->children.size(); ++i)
-            prefix = kept->children[i].first == children[i].get() &&
-                     kept->children[i].second == children[i]->contentVersion();
+        size_t drawn = kept->children.list.size();
         // A clipping child among the new ones masks its neighbours: draw afresh then.
-        for (size_t i = kept->children.size(); prefix && i < children.size(); ++i)
-            prefix = children[i]->clipDepth() == 0;
-        if (prefix) {
+        bool plain = true;
+        for (size_t i = drawn; plain && i < children.size(); ++i)
+            plain = children[i]->clipDepth() == 0;
+        if (plain) {
             {
                 ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
                 BitmapLogScope log(*this, kept->bitmaps);
-                drawChildren(sub.cr, *container, kept->children.size(), children.size(), maskDevice,
-                             ColorTransform());
+                drawChildren(sub.cr, *container, drawn, children.size(), maskDevice, ColorTransform());
             }
             cairo_surface_flush(kept->image.get());
-            m_maskChildrenAppended += children.size() - kept->children.size();
-            for (size_t i = kept->children.size(); i < children.size(); ++i)
-                kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
-            kept->childrenMark = container->markChildren();
+            m_maskChildrenAppended += children.size() - drawn;
+            kept->children.noteAdded(mask);
             kept->version = mask.contentVersion();
             imageArea = kept->area;
             return reuse(*kept);
@@ -148,7 +166,6 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     fresh->area = full;
     fresh->device = maskDevice;
     fresh->version = mask.contentVersion();
-    fresh->ownContent = !mask.contentBounds().isEmpty();
     fresh->lastUsed = m_frame;
     fresh->image = newImage(full.width(), full.height(), CAIRO_FORMAT_A8);
     if (!fresh->image)
@@ -160,11 +177,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
     }
     cairo_surface_flush(fresh->image.get());
-    if (container) {
-        for (const auto& child : container->children())
-            fresh->children.emplace_back(child.get(), child->contentVersion());
-        fresh->childrenMark = container->markChildren();
-    }
+    fresh->children.noteAdded(mask);
     ++m_maskRepaints;
     slot = std::move(fresh);
     shareMaskImage(mask, slot);
