@@ -2,7 +2,7 @@
 // vector shapes and bitmaps, beside the time cairo takes to draw the same
 // content with direct calls; the same stage with one shape moving, redrawn only
 // where it changed; and the steam screen's growing mask, kept by the renderer,
-// beside cairo redrawing every disc each frame.
+// beside cairo keeping its own mask image and painting each new disc into it.
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
@@ -261,29 +261,57 @@ int main() {
         clearWhite(cr);
         steamRenderer.render(cr, *steam, {});
     });
+    // The reference keeps its own mask image, as the renderer does, and paints
+    // only the new disc into it; then it draws the whole frame, as above.
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, WIDTH, HEIGHT);
+    auto paintDisc = [&](const Point& d) {
+        cairo_t* m = cairo_create(mask);
+        cairo_arc(m, d.x - 12.5, d.y - 12.5, 12.5, 0, 2 * std::numbers::pi);
+        cairo_fill(m);
+        cairo_destroy(m);
+    };
+    for (const Point& d : discs)
+        paintDisc(d);
     double directSteam = medianMs(60, [&] {
         Point p(double(random() % WIDTH), double(random() % HEIGHT));
         discs.push_back(p);
-        cairo_t* m = cairo_create(mask);
-        cairo_set_operator(m, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(m);
-        cairo_set_operator(m, CAIRO_OPERATOR_OVER);
-        for (const Point& d : discs) {
-            cairo_arc(m, d.x - 12.5, d.y - 12.5, 12.5, 0, 2 * std::numbers::pi);
-            cairo_fill(m);
-        }
-        cairo_destroy(m);
+        paintDisc(p);
         clearWhite(cr);
         cairo_set_source_surface(cr, view->bitmapData()->surface(), 0, 0);
         cairo_mask_surface(cr, mask, 0, 0);
     });
+    // The same, drawing only what the new disc changed, as the window does.
+    Renderer changesSteamRenderer;
+    changesSteamRenderer.renderChanges(cr, *steam, {}, 0xFFFFFFFF);
+    double oursSteamChanges = medianMs(60, [&] {
+        addDisc();
+        changesSteamRenderer.renderChanges(cr, *steam, {}, 0xFFFFFFFF);
+    });
+    double directSteamChanges = medianMs(60, [&] {
+        Point p(double(random() % WIDTH), double(random() % HEIGHT));
+        discs.push_back(p);
+        paintDisc(p);
+        cairo_save(cr);
+        cairo_rectangle(cr, p.x - 26, p.y - 26, 28, 28);
+        cairo_clip(cr);
+        clearWhite(cr);
+        cairo_set_source_surface(cr, view->bitmapData()->surface(), 0, 0);
+        cairo_mask_surface(cr, mask, 0, 0);
+        cairo_restore(cr);
+    });
     cairo_surface_destroy(mask);
-    std::printf("steam mask of %zu discs, one more each frame:\n", discs.size());
-    std::printf("  renderer (kept mask)     %8.3f ms/frame\n", oursSteam);
-    std::printf("  direct cairo (all discs) %8.3f ms/frame\n", directSteam);
+    double steamRatio = oursSteam / directSteam;
+    std::printf("steam mask of 2,000 discs, one more each frame (%zu at the end):\n", discs.size());
+    std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteam);
+    std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteam);
+    std::printf("  ratio                     %8.3f (limit 1.50) %s\n", steamRatio,
+                steamRatio < 1.5 ? "ok" : "OVER");
+    std::printf("  only what the disc changed:\n");
+    std::printf("  renderer (kept mask)      %8.3f ms/frame\n", oursSteamChanges);
+    std::printf("  direct cairo (kept mask)  %8.3f ms/frame\n", directSteamChanges);
+    std::printf("  ratio                     %8.3f\n", oursSteamChanges / directSteamChanges);
 
     cairo_destroy(cr);
     cairo_surface_destroy(target);
-    return ratio < 1.3 ? 0 : 1;
+    return ratio < 1.3 && steamRatio < 1.5 ? 0 : 1;
 }

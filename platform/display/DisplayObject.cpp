@@ -60,8 +60,11 @@ std::shared_ptr<const DisplayObject> DisplayObject::sharedFromThis() const {
 
 void DisplayObject::invalidateContent() {
     uint64_t version = nextContentVersion();
-    for (DisplayObject* node = this; node; node = node->m_parent)
+    for (DisplayObject* node = this; node; node = node->m_parent) {
+        if (node->m_parent)
+            node->m_parent->noteChildChanged(*node, version);
         node->m_contentVersion = version;
+    }
     // What a mask shows changes what its masked object shows. A masked object
     // that already carries this version sits on the chain just marked (a mask
     // placed inside what it masks): going on would never end.

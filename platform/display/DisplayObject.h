@@ -221,6 +221,9 @@ class DisplayObject : public EventDispatcher {
     uint64_t m_contentVersion = 0;
     // Set while the removal events of this object go out.
     bool m_beingRemoved = false;
+    // How many clips of this subtree (this object included) the frame loop must
+    // visit; kept by DisplayObjectContainer.
+    uint32_t m_timelineWork = 0;
 };
 
 } // namespace platform

@@ -88,9 +88,22 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(const std::sha
         if (child->m_parent)
             throw ArgumentError("addChildAt: a removal listener put the child back into a container");
     }
+    keepChildrenForWalks();
+    bool onTop = index == numChildren();
+    if (onTop) {
+        dropMarksIfChangedUnseen();
+        if (m_noTimelineWorkBelow == m_children.size() && child->m_timelineWork == 0)
+            ++m_noTimelineWorkBelow;
+    } else {
+        childrenReordered(size_t(index));
+    }
     m_children.insert(m_children.begin() + index, child);
     child->m_parent = this;
+    if (child->m_timelineWork)
+        addTimelineWork(int32_t(child->m_timelineWork));
     invalidateContent();
+    if (onTop)
+        m_accountedVersion = contentVersion();
 
     child->dispatchEvent(Event::create(Event::ADDED, true));
     if (child->m_parent == this && stage())
@@ -137,9 +150,14 @@ void DisplayObjectContainer::detachChild(const std::shared_ptr<DisplayObject>& c
             return;
     }
     auto found = std::find(m_children.begin(), m_children.end(), child);
-    if (found != m_children.end())
+    if (found != m_children.end()) {
+        keepChildrenForWalks();
+        childrenReordered(size_t(found - m_children.begin()));
         m_children.erase(found);
+    }
     child->m_parent = nullptr;
+    if (child->m_timelineWork)
+        addTimelineWork(-int32_t(child->m_timelineWork));
     invalidateContent();
 }
 
@@ -172,9 +190,91 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
         throw RangeError("setChildIndex: index " + std::to_string(index) + " is out of range");
     if (current == index)
         return;
+    keepChildrenForWalks();
+    childrenReordered(size_t(std::min(current, index)));
     m_children.erase(m_children.begin() + current);
     m_children.insert(m_children.begin() + index, child);
     invalidateContent();
+}
+
+void DisplayObjectContainer::addTimelineWork(int32_t delta) {
+    m_timelineWork = uint32_t(int64_t(m_timelineWork) + delta);
+    for (DisplayObjectContainer* node = m_parent; node; node = node->m_parent) {
+        node->m_timelineWork = uint32_t(int64_t(node->m_timelineWork) + delta);
+        // Some child, wherever it stands, has work now.
+        if (delta > 0)
+            node->m_noTimelineWorkBelow = 0;
+    }
+}
+
+void DisplayObjectContainer::childrenReordered(size_t index) {
+    m_noTimelineWorkBelow = std::min(m_noTimelineWorkBelow, index);
+    m_marks.fill({});
+}
+
+DisplayObjectContainer::ChildrenMark DisplayObjectContainer::markChildren() const {
+    dropMarksIfChangedUnseen();
+    m_accountedVersion = contentVersion();
+    ChildrenMark now{contentVersion(), m_children.size()};
+    for (const ChildrenMark& mark : m_marks)
+        if (mark.version == now.version && mark.count == now.count)
+            return now;
+    m_marks[m_nextMark] = now;
+    m_nextMark = (m_nextMark + 1) % m_marks.size();
+    return now;
+}
+
+bool DisplayObjectContainer::onlyAddedSince(const ChildrenMark& mark) const {
+    if (contentVersion() != m_accountedVersion || mark.version == 0)
+        return false;
+    for (const ChildrenMark& kept : m_marks)
+        if (kept.version == mark.version && kept.count == mark.count)
+            return true;
+    return false;
+}
+
+void DisplayObjectContainer::dropMarksIfChangedUnseen() const {
+    // A change of the container's own (its drawing, its place) comes with a new
+    // version that no noted change explains.
+    if (contentVersion() != m_accountedVersion)
+        m_marks.fill({});
+}
+
+void DisplayObjectContainer::noteChildChanged(const DisplayObject& child, uint64_t version) {
+    dropMarksIfChangedUnseen();
+    m_accountedVersion = version;
+    // The children added last are looked for from the top; a mark survives a
+    // change of a child added after it, and is dropped otherwise (or when the
+    // child is too far down to find quickly).
+    constexpr size_t LOOK_DOWN = 32;
+    for (ChildrenMark& mark : m_marks) {
+        if (mark.version == 0)
+            continue;
+        bool addedAfter = false;
+        size_t size = m_children.size();
+        for (size_t i = size; i > mark.count && size - i < LOOK_DOWN; --i) {
+            if (m_children[i - 1].get() == &child) {
+                addedAfter = true;
+                break;
+            }
+        }
+        if (!addedAfter)
+            mark = {};
+    }
+}
+
+void DisplayObjectContainer::keepChildrenForWalks() {
+    for (ChildrenWalk* walk = m_walks; walk && !walk->m_before; walk = walk->m_outer)
+        walk->m_before = m_children;
+}
+
+DisplayObjectContainer::ChildrenWalk::ChildrenWalk(DisplayObjectContainer& container)
+    : m_container(container), m_outer(container.m_walks) {
+    container.m_walks = this;
+}
+
+DisplayObjectContainer::ChildrenWalk::~ChildrenWalk() {
+    m_container.m_walks = m_outer;
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* child) const {

@@ -2,8 +2,10 @@
 
 #include "platform/display/InteractiveObject.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -47,7 +49,10 @@ class DisplayObjectContainer : public InteractiveObject {
     // Whether the pointer can pick the children; when false, a hit on a child makes
     // this container the target.
     bool mouseChildren() const { return m_mouseChildren; }
-    void setMouseChildren(bool value) { m_mouseChildren = value; }
+    void setMouseChildren(bool value) {
+        m_mouseChildren = value;
+        pointerRulesChanged();
+    }
 
     // The visible descendants whose own content lies under stage point `point`,
     // back to front. Scroll rectangles and masks of the path limit the area.
@@ -67,13 +72,78 @@ class DisplayObjectContainer : public InteractiveObject {
     // The children, for the renderer (index order).
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
 
+    // How many clips of object's subtree, object included, have timeline work
+    // that the frame loop must do (MovieClip tells its own). A subtree without
+    // any is passed over whole, however many clips it holds.
+    static uint32_t timelineWorkIn(const DisplayObject& object) { return object.m_timelineWork; }
+
+    // The children as they stand now: their number at the current content version.
+    struct ChildrenMark {
+        uint64_t version = 0;
+        size_t count = 0;
+    };
+    // Notes the children as they stand, for onlyAddedSince.
+    ChildrenMark markChildren() const;
+    // Whether, since mark, the container changed only by children added on top
+    // (and changes to those), at little cost however many children it holds.
+    // False when it cannot tell (the few most recent marks are remembered).
+    bool onlyAddedSince(const ChildrenMark& mark) const;
+
+    // The children as they stood when the walk began, for as long as it lasts,
+    // whatever the code it runs does to the list meanwhile. The list is copied
+    // only when it does change, so a walk that changes nothing costs no copy.
+    // The container must outlive the walk.
+    class ChildrenWalk {
+      public:
+        explicit ChildrenWalk(DisplayObjectContainer& container);
+        ~ChildrenWalk();
+        ChildrenWalk(const ChildrenWalk&) = delete;
+        ChildrenWalk& operator=(const ChildrenWalk&) = delete;
+
+        const std::vector<std::shared_ptr<DisplayObject>>& children() const {
+            return m_before ? *m_before : m_container.m_children;
+        }
+        // Where to start looking for children with timeline work: those before
+        // it have none.
+        size_t firstWithTimelineWork() const { return m_before ? 0 : m_container.m_noTimelineWorkBelow; }
+        // Notes that the child at index has no timeline work.
+        void noteNoTimelineWork(size_t index) {
+            if (!m_before && m_container.m_noTimelineWorkBelow == index)
+                m_container.m_noTimelineWorkBelow = index + 1;
+        }
+
+      private:
+        friend class DisplayObjectContainer;
+        DisplayObjectContainer& m_container;
+        std::optional<std::vector<std::shared_ptr<DisplayObject>>> m_before;
+        ChildrenWalk* m_outer;
+    };
+
     Rectangle localBounds(bool includeStrokes) const override;
     bool hitTestLocal(double x, double y, bool shapeFlag) const override;
 
   protected:
     DisplayObjectContainer() = default;
 
+    // Counts delta more clips with timeline work in this subtree (and in every
+    // ancestor's).
+    void addTimelineWork(int32_t delta);
+
   private:
+    friend class DisplayObject;
+
+    // Hands the list as it stands to every walk in progress that has no copy yet;
+    // called before any change to it.
+    void keepChildrenForWalks();
+    // Called before the list changes other than by a child added on top at
+    // index, or the first of them at index moves.
+    void childrenReordered(size_t index);
+    // Called by DisplayObject::invalidateContent when child's content changes to
+    // version, before this container takes the version too.
+    void noteChildChanged(const DisplayObject& child, uint64_t version);
+    // Forgets the marks when the container changed since it last accounted for a change.
+    void dropMarksIfChangedUnseen() const;
+
     Rectangle computeLocalBounds(bool includeStrokes) const;
     void detachChild(const std::shared_ptr<DisplayObject>& child);
     void collectObjectsUnder(double stageX, double stageY,
@@ -92,6 +162,15 @@ class DisplayObjectContainer : public InteractiveObject {
         Rectangle bounds;
     };
     mutable KeptBounds m_keptBounds[2];
+    // The innermost walk in progress over the children, if any.
+    ChildrenWalk* m_walks = nullptr;
+    // The children before this index have no timeline work.
+    size_t m_noTimelineWorkBelow = 0;
+    // The last marks taken (count 0 and version 0: none), and the content
+    // version as of the last change the marks account for.
+    mutable std::array<ChildrenMark, 4> m_marks{};
+    mutable size_t m_nextMark = 0;
+    mutable uint64_t m_accountedVersion = 0;
 };
 
 } // namespace platform

@@ -49,6 +49,7 @@ MovieClip::MovieClip(std::shared_ptr<const TimelineDefinition> timeline)
         if (m_timeline->placements[i].holds(1))
             placeInstance(i);
     }
+    updateTimelineWork();
 }
 
 MovieClip::~MovieClip() = default;
@@ -66,10 +67,20 @@ std::optional<std::string> MovieClip::currentLabel() const {
 
 void MovieClip::play() {
     m_playing = true;
+    updateTimelineWork();
 }
 
 void MovieClip::stop() {
     m_playing = false;
+    updateTimelineWork();
+}
+
+void MovieClip::updateTimelineWork() {
+    bool work = hasTimelineWork();
+    if (work == m_countedAsWork)
+        return;
+    m_countedAsWork = work;
+    addTimelineWork(work ? 1 : -1);
 }
 
 void MovieClip::gotoAndPlay(int32_t frame) {
@@ -117,12 +128,14 @@ void MovieClip::goTo(int32_t frame, bool play) {
         // script is passed over unless frame 1 is where the playhead goes.
         m_entered = true;
         m_lastTick = g_tick;
+        updateTimelineWork();
         bindPlacedNames();
         if (frame == m_currentFrame) {
             runScript(frame);
             return;
         }
     }
+    updateTimelineWork();
     if (frame == m_currentFrame)
         return;
     moveTo(frame, false);
@@ -132,6 +145,7 @@ void MovieClip::enterIfNeeded() {
     if (m_entered)
         return;
     m_entered = true;
+    updateTimelineWork();
     bindPlacedNames();
     runScript(m_currentFrame);
 }
@@ -254,7 +268,7 @@ void MovieClip::runScript(int32_t frame) {
 }
 
 void MovieClip::visit(DisplayObject& object, uint64_t tick) {
-    if (auto* clip = dynamic_cast<MovieClip*>(&object)) {
+    if (auto* clip = dynamic_cast<MovieClip*>(&object); clip && clip->m_countedAsWork) {
         try {
             clip->step(tick);
         } catch (const std::exception& error) {
@@ -262,20 +276,29 @@ void MovieClip::visit(DisplayObject& object, uint64_t tick) {
         }
     }
     auto* container = dynamic_cast<DisplayObjectContainer*>(&object);
-    if (!container)
+    if (!container || timelineWorkIn(*container) == 0)
         return;
-    // Scripts may change the list while it is walked: walk a snapshot, and only
-    // the children still in place.
-    std::vector<std::shared_ptr<DisplayObject>> snapshot = container->children();
-    for (const auto& child : snapshot) {
-        if (child->parent() == container)
-            visit(*child, tick);
+    // Scripts may change the list while it is walked: walk it as it stands now,
+    // and only the children still in place.
+    DisplayObjectContainer::ChildrenWalk walk(*container);
+    for (size_t i = walk.firstWithTimelineWork(); i < walk.children().size(); ++i) {
+        const DisplayObject& child = *walk.children()[i];
+        if (timelineWorkIn(child) == 0) {
+            walk.noteNoTimelineWork(i);
+            continue;
+        }
+        if (child.parent() != container)
+            continue;
+        // Held while its scripts run, which may take it off.
+        std::shared_ptr<DisplayObject> held = walk.children()[i];
+        visit(*held, tick);
     }
 }
 
 void MovieClip::advanceTimelines(DisplayObjectContainer& root) {
     ++g_tick;
-    visit(root, g_tick);
+    if (timelineWorkIn(root) > 0)
+        visit(root, g_tick);
 }
 
 } // namespace platform

@@ -67,6 +67,12 @@ class MovieClip : public Sprite {
     // their children: a clip not yet entered enters its first frame, a playing one
     // moves on one frame. Called by the frame loop. Whatever escapes one clip's
     // frame script is logged and the others go on.
+    //
+    // Only clips with such work are visited: a stopped clip, or a playing one of
+    // a single frame, once entered, costs nothing however many there are, and
+    // neither does a subtree holding only such clips. Children are taken in the
+    // order they stood when their container's turn came; one taken off meanwhile
+    // is passed over.
     static void advanceTimelines(DisplayObjectContainer& root);
 
   protected:
@@ -88,6 +94,11 @@ class MovieClip : public Sprite {
     void placeInstance(size_t index);
     int32_t insertionIndex(int32_t depth) const;
     void runScript(int32_t frame);
+    // Whether the frame loop has anything to do for this clip: enter it, or move
+    // its playhead on.
+    bool hasTimelineWork() const { return !m_entered || (m_playing && totalFrames() > 1); }
+    // Brings the count of clips with work, here and above, in line with hasTimelineWork.
+    void updateTimelineWork();
 
     std::shared_ptr<const TimelineDefinition> m_timeline;
     // The instance of each placement while the playhead is within its span.
@@ -97,6 +108,8 @@ class MovieClip : public Sprite {
     bool m_playing = true;
     bool m_entered = false;
     uint64_t m_lastTick = 0;
+    // Whether this clip is counted among those with timeline work.
+    bool m_countedAsWork = false;
 };
 
 } // namespace platform

@@ -19,9 +19,15 @@ class Sprite : public DisplayObjectContainer {
 
     // With buttonMode and useHandCursor, the host shows a hand over the sprite.
     bool buttonMode() const { return m_buttonMode; }
-    void setButtonMode(bool value) { m_buttonMode = value; }
+    void setButtonMode(bool value) {
+        m_buttonMode = value;
+        pointerRulesChanged();
+    }
     bool useHandCursor() const { return m_useHandCursor; }
-    void setUseHandCursor(bool value) { m_useHandCursor = value; }
+    void setUseHandCursor(bool value) {
+        m_useHandCursor = value;
+        pointerRulesChanged();
+    }
 
     // Makes the sprite follow the pointer until stopDrag: it keeps its offset from
     // the pointer, or with lockCenter puts its origin on the pointer. bounds, in the

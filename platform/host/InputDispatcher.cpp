@@ -180,9 +180,18 @@ void InputDispatcher::pointerLeave(Modifiers modifiers) {
 }
 
 void InputDispatcher::refreshHover() {
-    if (m_hasPosition) {
-        updateHover(targetAt(m_position), m_modifiers);
+    if (!m_hasPosition) {
+        return;
     }
+    HoverCheck now{true, m_position, m_stage->contentVersion(), InteractiveObject::pointerRulesVersion()};
+    const HoverCheck& last = m_lastHoverCheck;
+    if (last.valid && last.position == now.position && last.stageVersion == now.stageVersion &&
+        last.pointerRules == now.pointerRules) {
+        return;
+    }
+    // Noted before the events go out: what their listeners change is looked at next time.
+    m_lastHoverCheck = now;
+    updateHover(targetAt(m_position), m_modifiers);
 }
 
 std::shared_ptr<InteractiveObject> InputDispatcher::keyTarget() const {

@@ -91,6 +91,15 @@ class InputDispatcher {
 
     std::shared_ptr<Stage> m_stage;
     std::function<double()> m_clock;
+    // What the last refreshHover looked at; while the pointer, the stage and the
+    // pointer rules stay the same, looking again would find the same.
+    struct HoverCheck {
+        bool valid = false;
+        Point position;
+        uint64_t stageVersion = 0;
+        uint64_t pointerRules = 0;
+    };
+    HoverCheck m_lastHoverCheck;
     Point m_position;
     bool m_hasPosition = false;
     bool m_pressed = false;

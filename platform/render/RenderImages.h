@@ -5,6 +5,7 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
@@ -174,8 +175,8 @@ struct Renderer::KeptImage {
     Matrix device;
     uint64_t version = 0;
     double filterScale = 1;
-    // The children drawn onto the image, in order, with their versions then (masks).
-    std::vector<std::pair<const DisplayObject*, uint64_t>> children;
+    // The children drawn onto the image (masks).
+    NotedChildren children;
     BitmapLog bitmaps;
     uint64_t lastUsed = 0;
 

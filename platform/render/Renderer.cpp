@@ -87,7 +87,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     m_scaledBitmaps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
         for (auto it = kept->begin(); it != kept->end();) {
-            if (it->second->lastUsed < oldest || it->second->owner.expired())
+            if (!it->second || it->second->lastUsed < oldest || it->second->owner.expired())
                 it = kept->erase(it);
             else
                 ++it;
@@ -334,29 +334,42 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
                                       std::max(area.x1, r.x1), std::max(area.y1, r.y1)};
     }
     if (m_steps) {
-        uint64_t version = children[clipper]->contentVersion();
-        uint64_t stamp = subtreeBitmapStamp(*children[clipper]);
+        // The run is one step, the clipping item's shape another: a mask that
+        // only gained children changes the pixels under those children alone.
+        const DisplayObject& mask = *children[clipper];
+        Matrix maskDevice = mask.localToParentMatrix();
+        maskDevice.concat(device);
+        const MaskStep& change = maskChange(mask, maskDevice, area);
+        uint64_t version = change.redrawAll;
+        uint64_t stamp = subtreeBitmapStamp(mask);
         for (size_t i = clipper + 1; i < end; ++i) {
             version = mixHash(version, children[i]->contentVersion());
             version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
             stamp = mixHash(stamp, subtreeBitmapStamp(*children[i]));
         }
-        recordStep(cr, DrawStep::Kind::ClippedRun, *children[clipper], version, stamp, device, ct,
-                   BlendOperation::Normal, area);
+        recordStep(cr, DrawStep::Kind::ClippedRun, mask, version, stamp, device, ct, BlendOperation::Normal,
+                   area);
+        recordMaskStep(cr, mask, change, device, ct);
         return;
     }
     area = intersect(area, m_targetArea);
     const DisplayObject& mask = *children[clipper];
     Matrix maskDevice = mask.localToParentMatrix();
     maskDevice.concat(device);
+    IntRect visible = intersect(area, clipRect(cr));
+    if (visible.empty())
+        return;
+    IntRect coverageArea;
+    cairo_surface_t* coverage =
+        isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
     // Only what the mask lets through is needed now: a reveal that starts small
-    // draws what lies under it once it has grown.
-    IntRect shown = intersect(intersect(area, clipRect(cr)), deviceRect(mask, maskDevice));
+    // draws what lies under it once it has grown. An empty mask hides everything.
+    IntRect shown = coverage ? intersect(visible, coverageArea) : IntRect{};
     if (shown.empty())
         return;
     // What lies under the clip is kept while it stays the same (the steam
-    // screen's clear view, the title art under the growing reveal); only the
-    // mask is applied afresh to a copy.
+    // screen's clear view, the title art under the growing reveal); it goes
+    // through the mask straight onto the target, in one pass.
     uint64_t version = 0;
     for (size_t i = clipper + 1; i < end; ++i) {
         version = mixHash(version, std::bit_cast<uint64_t>(children[i].get()));
@@ -371,11 +384,17 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     if (!content)
         return;
     area = imageArea;
-    SurfacePtr image = copyImage(content);
-    if (!image)
+    // Drawing the run may have drawn (and replaced) another image of this mask.
+    coverage = maskImage(mask, maskDevice, coverageArea);
+    if (!coverage)
         return;
-    applyMask(image.get(), area, mask, maskDevice);
-    composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, content, area.x0, area.y0);
+    cairo_mask_surface(cr, coverage, coverageArea.x0, coverageArea.y0);
+    cairo_restore(cr);
 }
 
 Matrix Renderer::maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const {

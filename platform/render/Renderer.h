@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap/BlendOperation.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
@@ -36,7 +37,9 @@ class DisplayObjectContainer;
 //
 // Work that does not change is not redone. Kept between frames, each while
 // what it was drawn from stays the same: mask images (a mask that only gained
-// children on top has just those drawn onto its image), filtered images, what
+// children on top has just those drawn onto its image; a mask image serves any
+// renderer that draws the same mask at the same place, a new one included, for
+// as long as the mask lives), filtered images, what
 // lies under a clipping item, the images of objects cached as bitmaps, and
 // copies of large pictures scaled down once (and drawn at their place). A
 // shape cached as a bitmap whose drawing carries a raster made ahead
@@ -88,6 +91,9 @@ class Renderer {
 
     // Drops every kept image.
     void clearCache();
+    // Forgets the mask images shared between renderers, so that the next new
+    // renderer draws its masks afresh (for tests and benchmarks).
+    static void forgetSharedMasks();
 
     // How many masks were drawn from scratch, and how many children were drawn
     // onto a kept mask image, since the renderer was made (for tests and
@@ -108,6 +114,21 @@ class Renderer {
         std::vector<DrawStep> steps;
     };
     struct KeptImage;
+    // The children of a mask as last noted (for its kept image, or its damage
+    // step), to tell whether it has since changed only by children added on top.
+    struct NotedChildren {
+        std::vector<std::pair<const DisplayObject*, uint64_t>> list;
+        DisplayObjectContainer::ChildrenMark mark;
+        // Whether the mask's own drawing showed then.
+        bool ownContent = false;
+
+        // Whether mask changed since only by children added on top, with no
+        // drawing or filters of its own then or now.
+        bool onlyGained(const DisplayObject& mask) const;
+        // Notes the children added since (all of them after clear()).
+        void noteAdded(const DisplayObject& mask);
+        void clear() { list.clear(); }
+    };
     using BitmapLog = std::vector<std::pair<std::weak_ptr<BitmapData>, uint64_t>>;
     // While a kept image or a frame is drawn, the bitmaps it shows are noted in
     // its log; logs nest, and every push has its pop.
@@ -135,6 +156,14 @@ class Renderer {
     void recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
                     uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
                     BlendOperation blend, const IntRect& area);
+    struct MaskStep;
+    // How a clipping item's shape over a run covering runArea changed since the
+    // last renderChanges pass: only by the children it gained (drawn again only
+    // under them), or otherwise (the whole run drawn again).
+    const MaskStep& maskChange(const DisplayObject& mask, const Matrix& maskDevice, const IntRect& runArea);
+    // Notes the step that stands for the children a clipping item gained.
+    void recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change, const Matrix& device,
+                        const ColorTransform& ct);
     static uint64_t ownBitmapStamp(const DisplayObject& object);
     uint64_t subtreeBitmapStamp(const DisplayObject& object);
     struct SubtreeBitmaps;
@@ -169,6 +198,13 @@ class Renderer {
     void applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
                    const Matrix& maskDevice);
     cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, IntRect& imageArea);
+    // The mask images of every renderer, by mask: the latest one drawn of each
+    // mask that still lives.
+    static std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>>& sharedMaskImages();
+    // The mask images shared between renderers: the latest drawn of mask, and
+    // the one drawn of it at maskDevice if that is it.
+    static void shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image);
+    static std::shared_ptr<KeptImage> sharedMaskImage(const DisplayObject& mask, const Matrix& maskDevice);
     // The image of object with its filters applied, kept while the object, its
     // place and the bitmaps it shows stay the same. Owned by the renderer.
     cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
@@ -217,12 +253,15 @@ class Renderer {
     IntRect m_targetArea;
     // The surface the current render call draws into (not an offscreen image).
     cairo_surface_t* m_target = nullptr;
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_masks;
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_layers;
+    // Mask images are shared with every renderer that draws the same mask the
+    // same way, and outlive their renderer while the mask lives, so that a new
+    // renderer (a new window surface) need not trace thousands of discs again.
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_masks;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_layers;
     // What lies under each clipping item, before the clip applies.
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_runs;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_runs;
     // Scaled-down pictures drawn at their place.
-    std::unordered_map<const DisplayObject*, std::unique_ptr<KeptImage>> m_pictures;
+    std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> m_pictures;
     std::vector<BitmapLog*> m_bitmapLogs;
     // Kept images unused for this many frames are dropped.
     static constexpr uint64_t KEEP_FRAMES = 50;
@@ -243,8 +282,24 @@ class Renderer {
         // The children as of version, with theirs, to reuse the unchanged ones' bitmaps.
         std::vector<std::pair<const DisplayObject*, uint64_t>> children;
         std::vector<size_t> ends;
+        // The children as they stood then, to tell cheaply that only some were added since.
+        DisplayObjectContainer::ChildrenMark childrenMark;
     };
     std::unordered_map<const DisplayObject*, SubtreeBitmaps> m_subtreeBitmaps;
+    // Each clipping item's shape as the last renderChanges pass saw it; entries
+    // unused in that pass are dropped.
+    struct MaskStep {
+        std::weak_ptr<const DisplayObject> owner;
+        Matrix device;
+        uint64_t version = 0;
+        NotedChildren children;
+        // Where the children gained at that version lie on the target.
+        IntRect added;
+        // The version at which it last changed otherwise.
+        uint64_t redrawAll = 0;
+        uint64_t lastPass = 0;
+    };
+    std::unordered_map<const DisplayObject*, MaskStep> m_maskSteps;
     uint64_t m_stepPass = 0;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;

@@ -35,6 +35,7 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
         m_steps = nullptr;
     }
     std::erase_if(m_subtreeBitmaps, [&](const auto& entry) { return entry.second.lastPass != m_stepPass; });
+    std::erase_if(m_maskSteps, [&](const auto& entry) { return entry.second.lastPass != m_stepPass; });
     bool sameFrame = m_lastSteps && m_lastSteps->root.lock().get() == &root &&
                      m_lastSteps->options.matrix == options.matrix &&
                      m_lastSteps->options.colorTransform == options.colorTransform &&
@@ -104,6 +105,54 @@ void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject&
     m_steps->push_back(step);
 }
 
+const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const Matrix& maskDevice,
+                                               const IntRect& runArea) {
+    MaskStep& last = m_maskSteps[&mask];
+    last.lastPass = m_stepPass;
+    bool sameMask = last.owner.lock().get() == &mask && last.device == maskDevice;
+    if (sameMask && last.version == mask.contentVersion())
+        return last;
+    IntRect added;
+    if (sameMask && last.children.onlyGained(mask)) {
+        const auto& children = dynamic_cast<const DisplayObjectContainer&>(mask).children();
+        for (size_t i = last.children.list.size(); i < children.size(); ++i) {
+            const DisplayObject& child = *children[i];
+            Matrix childDevice = child.localToParentMatrix();
+            childDevice.concat(maskDevice);
+            IntRect box = intersect(deviceRect(child, childDevice), runArea);
+            if (box.empty())
+                continue;
+            added = added.empty() ? box
+                                  : IntRect{std::min(added.x0, box.x0), std::min(added.y0, box.y0),
+                                            std::max(added.x1, box.x1), std::max(added.y1, box.y1)};
+        }
+    } else {
+        last.children.clear();
+        last.redrawAll = mask.contentVersion();
+    }
+    last.children.noteAdded(mask);
+    last.owner = weakOf(mask);
+    last.device = maskDevice;
+    last.version = mask.contentVersion();
+    last.added = added;
+    return last;
+}
+
+void Renderer::recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change,
+                              const Matrix& device, const ColorTransform& ct) {
+    // Known apart from the run's own step by an address inside the mask, which
+    // no other object starts at.
+    m_steps->push_back({});
+    DrawStep& step = m_steps->back();
+    step.object = reinterpret_cast<const char*>(&mask) + 1;
+    step.kind = DrawStep::Kind::ClippedRun;
+    step.version = change.version;
+    step.device = device;
+    step.colorTransform = ct;
+    step.clip = clipRect(cr);
+    step.area = intersect(change.added, step.clip);
+}
+
 uint64_t Renderer::ownBitmapStamp(const DisplayObject& object) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&object))
         if (auto data = bitmap->bitmapData())
@@ -130,6 +179,23 @@ uint64_t Renderer::subtreeBitmapStamp(const DisplayObject& object) {
 }
 
 void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object) {
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&object);
+    if (container && entry.valid && entry.childrenMark.count == entry.children.size() &&
+        container->onlyAddedSince(entry.childrenMark)) {
+        // Only children added on top: theirs come after the bitmaps noted.
+        const auto& children = container->children();
+        for (size_t i = entry.children.size(); i < children.size(); ++i) {
+            const DisplayObject& child = *children[i];
+            collectBitmaps(child, entry.bitmaps);
+            if (child.mask())
+                collectBitmaps(*child.mask(), entry.bitmaps);
+            entry.children.emplace_back(&child, child.contentVersion());
+            entry.ends.push_back(entry.bitmaps.size());
+        }
+        entry.version = object.contentVersion();
+        entry.childrenMark = container->markChildren();
+        return;
+    }
     SubtreeBitmaps fresh;
     fresh.version = object.contentVersion();
     fresh.valid = true;
@@ -137,7 +203,7 @@ void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object
         if (auto data = bitmap->bitmapData())
             fresh.bitmaps.push_back(data.get());
     fresh.ownCount = fresh.bitmaps.size();
-    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
+    if (container) {
         const auto& children = container->children();
         fresh.children.reserve(children.size());
         fresh.ends.reserve(children.size());
@@ -157,6 +223,7 @@ void Renderer::refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object
             fresh.children.push_back(state);
             fresh.ends.push_back(fresh.bitmaps.size());
         }
+        fresh.childrenMark = container->markChildren();
     }
     entry = std::move(fresh);
 }

@@ -53,21 +53,80 @@ cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matr
     return slot->image.get();
 }
 
+std::unordered_map<const DisplayObject*, std::shared_ptr<Renderer::KeptImage>>& Renderer::sharedMaskImages() {
+    static std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>> images;
+    return images;
+}
+
+void Renderer::shareMaskImage(const DisplayObject& mask, const std::shared_ptr<KeptImage>& image) {
+    auto& images = sharedMaskImages();
+    std::erase_if(images, [](const auto& entry) { return entry.second->owner.expired(); });
+    images[&mask] = image;
+}
+
+void Renderer::forgetSharedMasks() {
+    sharedMaskImages().clear();
+}
+
+std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObject& mask,
+                                                               const Matrix& maskDevice) {
+    auto& images = sharedMaskImages();
+    auto found = images.find(&mask);
+    if (found == images.end() || !found->second->ownedBy(mask) || !(found->second->device == maskDevice))
+        return nullptr;
+    return found->second;
+}
+
+bool Renderer::NotedChildren::onlyGained(const DisplayObject& mask) const {
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    if (!container || ownContent || !mask.contentBounds().isEmpty() || !mask.filterList().empty())
+        return false;
+    const auto& children = container->children();
+    if (list.size() > children.size())
+        return false;
+    // The container tells at once when it only gained children; else look.
+    if (mark.count == list.size() && container->onlyAddedSince(mark))
+        return true;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].first != children[i].get() || list[i].second != children[i]->contentVersion())
+            return false;
+    return true;
+}
+
+void Renderer::NotedChildren::noteAdded(const DisplayObject& mask) {
+    ownContent = !mask.contentBounds().isEmpty();
+    auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
+    if (!container)
+        return;
+    const auto& children = container->children();
+    for (size_t i = list.size(); i < children.size(); ++i)
+        list.emplace_back(children[i].get(), children[i]->contentVersion());
+    mark = container->markChildren();
+}
+
 cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
                                      IntRect& imageArea) {
-    // The image covers the mask's whole extent on the target, so that it serves
-    // every object it masks. Only coverage is kept (8 bits a pixel).
-    IntRect full = intersect(deviceRect(mask, maskDevice), m_targetArea);
-    if (full.empty())
-        return nullptr;
-
     auto& slot = m_masks[&mask];
+    if (!slot || !slot->ownedBy(mask) || !(slot->device == maskDevice)) {
+        // Another renderer may have drawn this mask here already.
+        if (auto shared = sharedMaskImage(mask, maskDevice))
+            slot = std::move(shared);
+    }
     KeptImage* kept = slot.get();
     bool sameOwner = kept && kept->ownedBy(mask);
-    // An image larger than needed serves as well: beyond the mask's extent it is
-    // empty, as a fresh one would be.
-    bool samePlace = kept && sameOwner && kept->device == maskDevice && kept->area.x0 <= full.x0 &&
-                     kept->area.y0 <= full.y0 && kept->area.x1 >= full.x1 && kept->area.y1 >= full.y1;
+    auto holds = [](const IntRect& outer, const IntRect& inner) {
+        return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+    };
+    // The image covers the mask's whole extent on the target, so that it serves
+    // every object it masks. Only coverage is kept (8 bits a pixel). An image
+    // larger than needed serves as well: beyond the mask's extent it is empty,
+    // as a fresh one would be; one that holds the whole target needs no look at
+    // the extent (the bounds of thousands of discs).
+    bool wholeTarget = kept && sameOwner && kept->device == maskDevice && holds(kept->area, m_targetArea);
+    IntRect full = wholeTarget ? m_targetArea : intersect(deviceRect(mask, maskDevice), m_targetArea);
+    if (full.empty())
+        return nullptr;
+    bool samePlace = kept && sameOwner && kept->device == maskDevice && holds(kept->area, full);
     if (samePlace && kept->version == mask.contentVersion() && kept->bitmapsUnchanged()) {
         imageArea = kept->area;
         return reuse(*kept);
@@ -75,27 +134,22 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
 
     // Children added on top of an unchanged mask are drawn onto the kept image.
     auto* container = dynamic_cast<const DisplayObjectContainer*>(&mask);
-    if (samePlace && container && container->contentBounds().isEmpty() && mask.filterList().empty() &&
-        kept->bitmapsUnchanged()) {
+    if (samePlace && container && kept->bitmapsUnchanged() && kept->children.onlyGained(mask)) {
         const auto& children = container->children();
-        bool prefix = kept->children.size() <= children.size();
-        for (size_t i = 0; prefix && i < kept->children.size(); ++i)
-            prefix = kept->children[i].first == children[i].get() &&
-                     kept->children[i].second == children[i]->contentVersion();
+        size_t drawn = kept->children.list.size();
         // A clipping child among the new ones masks its neighbours: draw afresh then.
-        for (size_t i = kept->children.size(); prefix && i < children.size(); ++i)
-            prefix = children[i]->clipDepth() == 0;
-        if (prefix) {
+        bool plain = true;
+        for (size_t i = drawn; plain && i < children.size(); ++i)
+            plain = children[i]->clipDepth() == 0;
+        if (plain) {
             {
                 ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
                 BitmapLogScope log(*this, kept->bitmaps);
-                drawChildren(sub.cr, *container, kept->children.size(), children.size(), maskDevice,
-                             ColorTransform());
+                drawChildren(sub.cr, *container, drawn, children.size(), maskDevice, ColorTransform());
             }
             cairo_surface_flush(kept->image.get());
-            m_maskChildrenAppended += children.size() - kept->children.size();
-            for (size_t i = kept->children.size(); i < children.size(); ++i)
-                kept->children.emplace_back(children[i].get(), children[i]->contentVersion());
+            m_maskChildrenAppended += children.size() - drawn;
+            kept->children.noteAdded(mask);
             kept->version = mask.contentVersion();
             imageArea = kept->area;
             return reuse(*kept);
@@ -123,11 +177,10 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
     }
     cairo_surface_flush(fresh->image.get());
-    if (container)
-        for (const auto& child : container->children())
-            fresh->children.emplace_back(child.get(), child->contentVersion());
+    fresh->children.noteAdded(mask);
     ++m_maskRepaints;
     slot = std::move(fresh);
+    shareMaskImage(mask, slot);
     imageArea = slot->area;
     return slot->image.get();
 }

@@ -289,3 +289,66 @@ TEST(DisplayList, EnterFrameReachesEveryListenerOnceEvenThoseOffTheStage) {
     EXPECT_EQ(log, (std::vector<std::string>{"on"}));
     onStage->removeEventListener(Event::ENTER_FRAME, tick);
 }
+
+TEST(DisplayList, AContainerTellsWhenItOnlyGainedChildrenSinceAMark) {
+    auto shape = [] {
+        auto s = Shape::create();
+        s->graphics().beginFill(0xFF0000);
+        s->graphics().drawRect(0, 0, 4, 4);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Sprite& mask, Sprite& nested)> change;
+        bool onlyAdded;
+    };
+    const Case cases[] = {
+        {"nothing", [](Sprite&, Sprite&) {}, true},
+        {"a child added on top", [&](Sprite& m, Sprite&) { m.addChild(shape()); }, true},
+        {"added, then moved and drawn on",
+         [&](Sprite& m, Sprite&) {
+             auto s = shape();
+             m.addChild(s);
+             s->setX(3);
+             s->graphics().drawRect(1, 1, 2, 2);
+         },
+         true},
+        {"many added, the last moved",
+         [&](Sprite& m, Sprite&) {
+             for (int i = 0; i < 100; ++i)
+                 m.addChild(shape());
+             m.getChildAt(m.numChildren() - 1)->setY(2);
+         },
+         true},
+        {"many added, one far down moved",
+         [&](Sprite& m, Sprite&) {
+             for (int i = 0; i < 100; ++i)
+                 m.addChild(shape());
+             m.getChildAt(5)->setY(2);
+         },
+         false},
+        {"an old child moved", [](Sprite& m, Sprite&) { m.getChildAt(0)->setX(1); }, false},
+        {"deep inside an old child", [](Sprite&, Sprite& n) { n.graphics().beginFill(0); }, false},
+        {"a child taken off", [](Sprite& m, Sprite&) { m.removeChildAt(0); }, false},
+        {"a child put below", [&](Sprite& m, Sprite&) { m.addChildAt(shape(), 0); }, false},
+        {"children swapped", [](Sprite& m, Sprite&) { m.setChildIndex(m.getChildAt(0), 1); }, false},
+        {"its own drawing", [](Sprite& m, Sprite&) { m.graphics().beginFill(0); }, false},
+        {"its own drawing, then a child added",
+         [&](Sprite& m, Sprite&) {
+             m.graphics().beginFill(0);
+             m.addChild(shape());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        auto mask = Sprite::create();
+        auto nested = Sprite::create();
+        auto holder = Sprite::create();
+        holder->addChild(nested);
+        mask->addChild(holder);
+        mask->addChild(shape());
+        auto mark = mask->markChildren();
+        c.change(*mask, *nested);
+        EXPECT_EQ(mask->onlyAddedSince(mark), c.onlyAdded) << c.name;
+    }
+}

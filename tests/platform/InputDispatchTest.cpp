@@ -409,3 +409,34 @@ TEST_F(InputDispatch, TheHandShowsOverButtonsAndWhatTheyHold) {
     host.pointerLeave();
     EXPECT_FALSE(host.loop().input().overButton());
 }
+
+TEST_F(InputDispatch, ARestingPointerIsCheckedAgainOnlyWhenTheStageOrThePointerRulesChange) {
+    auto under = box("under", 0, 0, 100, 100);
+    auto top = box("top", 0, 0, 100, 100);
+    host.stage()->addChild(under);
+    host.stage()->addChild(top);
+    log.watch(under, {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT});
+    log.watch(top, {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT});
+    host.pointerMove(50, 50);
+    host.step(3);
+    EXPECT_EQ(log.entries, (Entries{"mouseOver top"}));
+
+    // Rules that change where the pointer goes without changing what is shown.
+    log.clear();
+    top->setMouseEnabled(false);
+    host.step();
+    EXPECT_EQ(log.entries, (Entries{"mouseOut top", "mouseOver under"}));
+    log.clear();
+    top->setMouseEnabled(true);
+    host.step();
+    EXPECT_EQ(log.entries, (Entries{"mouseOut under", "mouseOver top"}));
+
+    log.clear();
+    top->setX(200);
+    host.step();
+    EXPECT_EQ(log.entries, (Entries{"mouseOut top", "mouseOver under"}));
+    EXPECT_FALSE(host.loop().input().overButton());
+    under->setButtonMode(true);
+    host.step();
+    EXPECT_TRUE(host.loop().input().overButton());
+}

@@ -250,3 +250,102 @@ TEST(MovieClipTest, ClipDepthsNamesAndCachingReachTheInstances) {
     EXPECT_FALSE(clip->getChildAt(0)->cacheAsBitmap());
     EXPECT_TRUE(clip->getChildAt(1)->cacheAsBitmap());
 }
+
+TEST(MovieClipTest, OnlyClipsThatCanChangeCountAsTimelineWork) {
+    auto root = Sprite::create();
+    auto holder = Sprite::create();
+    root->addChild(holder);
+    for (int i = 0; i < 1000; ++i)
+        holder->addChild(MovieClip::create(timelineOf(1, {shapeAt(1, 1, 1)})));
+    // New clips wait to be entered; once entered, single-frame ones are done.
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 1000u);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 0u);
+
+    auto player = MovieClip::create(timelineOf(3, {}));
+    holder->addChild(player);
+    MovieClip::advanceTimelines(*root);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(player->currentFrame(), 2);
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 1u);
+    player->stop();
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 0u);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(player->currentFrame(), 2);
+
+    // The count travels with the subtree: taken off, the stage has no work;
+    // put elsewhere, it plays on from there.
+    player->play();
+    root->removeChild(holder);
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 0u);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(player->currentFrame(), 2);
+    auto other = Sprite::create();
+    other->addChild(holder);
+    root->addChild(other);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(player->currentFrame(), 3);
+    player->gotoAndStop(1);
+    EXPECT_EQ(DisplayObjectContainer::timelineWorkIn(*root), 0u);
+
+    // Among many idle clips, one put below them, or one of them started again,
+    // still has its frames.
+    auto below = MovieClip::create(timelineOf(2, {}));
+    holder->addChildAt(below, 0);
+    auto idle = std::dynamic_pointer_cast<MovieClip>(holder->getChildAt(500));
+    ASSERT_TRUE(idle);
+    MovieClip::advanceTimelines(*root);
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(below->currentFrame(), 2);
+    auto twoFrames = MovieClip::create(timelineOf(2, {}));
+    holder->addChildAt(twoFrames, 700);
+    twoFrames->stop();
+    MovieClip::advanceTimelines(*root);
+    twoFrames->play();
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(twoFrames->currentFrame(), 2);
+}
+
+TEST(MovieClipTest, ScriptsThatChangeTheListDuringTheWalkSeeItAsBefore) {
+    // first's script takes second off, adds a new clip before itself and one at
+    // the end: the walk goes on over the list as it stood, so second is passed
+    // over, and neither new clip is entered before the next frame.
+    auto root = Sprite::create();
+    auto first = MovieClip::create(timelineOf(2, {}));
+    auto second = MovieClip::create(timelineOf(2, {}));
+    auto third = MovieClip::create(timelineOf(2, {}));
+    for (const auto& clip : {first, second, third})
+        root->addChild(clip);
+    std::vector<std::string> entered;
+    auto before = MovieClip::create(timelineOf(1, {}));
+    auto after = MovieClip::create(timelineOf(1, {}));
+    before->addFrameScript(0, [&] { entered.push_back("before"); });
+    after->addFrameScript(0, [&] { entered.push_back("after"); });
+    second->addFrameScript(0, [&] { entered.push_back("second"); });
+    third->addFrameScript(0, [&] { entered.push_back("third"); });
+    first->addFrameScript(0, [&] {
+        entered.push_back("first");
+        root->removeChild(second);
+        root->addChildAt(before, 0);
+        root->addChild(after);
+    });
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(entered, (std::vector<std::string>{"first", "third"}));
+    MovieClip::advanceTimelines(*root);
+    EXPECT_EQ(entered, (std::vector<std::string>{"first", "third", "before", "after"}));
+    EXPECT_EQ(first->currentFrame(), 2);
+    EXPECT_EQ(third->currentFrame(), 2);
+    EXPECT_EQ(second->currentFrame(), 1);
+
+    // A clip started by an earlier script, later in the walk, moves on in the
+    // same frame, as it would had it been playing all along.
+    auto stopped = MovieClip::create(timelineOf(3, {}));
+    stopped->stop();
+    root->addChild(stopped);
+    MovieClip::advanceTimelines(*root);
+    first->addFrameScript(0, [&] { stopped->play(); });
+    first->gotoAndStop(2);
+    first->play();
+    MovieClip::advanceTimelines(*root); // first loops to frame 1 and starts stopped
+    EXPECT_EQ(stopped->currentFrame(), 2);
+}

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <variant>
 
 using namespace platform;
@@ -45,6 +46,36 @@ bool samePixels(const BitmapData& a, const BitmapData& b) {
     auto result = a.compare(b);
     return std::holds_alternative<int32_t>(result) && std::get<int32_t>(result) == 0;
 }
+
+// The steam screen's pattern: a size x size view under a clipping item, the
+// wiper, that keeps gaining discs on top.
+struct WipedView {
+    std::shared_ptr<Sprite> stage = Sprite::create();
+    std::shared_ptr<Sprite> wiper = Sprite::create();
+    std::shared_ptr<Shape> view;
+    double diameter;
+
+    WipedView(double size, double discDiameter)
+        : view(rect(0, 0, size, size, 0x3366CC)), diameter(discDiameter) {
+        view->setDepth(2);
+        wiper->setDepth(1);
+        wiper->setClipDepth(3);
+        stage->addChild(wiper);
+        stage->addChild(view);
+    }
+
+    // A disc whose bounding square's top left is at (x, y), added to the wiper.
+    std::shared_ptr<Shape> addDisc(double x, double y) {
+        auto s = Shape::create();
+        s->graphics().beginFill(0xFF0000);
+        s->graphics().drawCircle(diameter / 2, diameter / 2, diameter / 2);
+        s->graphics().endFill();
+        wiper->addChild(s);
+        s->setX(x);
+        s->setY(y);
+        return s;
+    }
+};
 
 } // namespace
 
@@ -262,33 +293,28 @@ TEST(Renderer, FiltersOfTheDrawnObjectApply) {
 }
 
 TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
-    // The steam screen's pattern: a mask that keeps gaining discs on top.
-    auto stage = Sprite::create();
-    auto view = rect(0, 0, 40, 40, 0x3366CC);
-    view->setDepth(2);
-    auto wiper = Sprite::create();
-    wiper->setDepth(1);
-    wiper->setClipDepth(3);
-    stage->addChild(wiper);
-    stage->addChild(view);
-    auto disc = [](double x, double y) {
-        auto s = Shape::create();
-        s->graphics().beginFill(0xFF0000);
-        s->graphics().drawCircle(12.5, 12.5, 12.5);
-        s->graphics().endFill();
-        s->setX(x);
-        s->setY(y);
-        return s;
-    };
+    WipedView steam(40, 25);
+    auto& stage = steam.stage;
+    auto& view = steam.view;
+    auto& wiper = steam.wiper;
 
     Renderer kept;
     auto frame = [&](Renderer& renderer) { return rendered(renderer, *stage, 40, 40); };
+    // A renderer that traces every mask afresh, not taking the images others drew.
+    auto traced = [&] {
+        Renderer::forgetSharedMasks();
+        Renderer fresh;
+        return frame(fresh);
+    };
     frame(kept);
     for (int i = 0; i < 6; ++i) {
-        wiper->addChild(disc(i * 3.3, i * 2.1));
+        steam.addDisc(i * 3.3, i * 2.1);
         auto incremental = frame(kept);
-        Renderer fresh;
-        EXPECT_TRUE(samePixels(*incremental, *frame(fresh))) << "after disc " << i;
+        EXPECT_TRUE(samePixels(*incremental, *traced())) << "after disc " << i;
+        // A new renderer takes the image kept of the mask instead of tracing it.
+        Renderer next;
+        EXPECT_TRUE(samePixels(*incremental, *frame(next))) << "after disc " << i;
+        EXPECT_EQ(next.maskRepaints(), 0u);
     }
     // The first disc makes the image, the second grows it to the whole target,
     // the others are only added to it.
@@ -301,8 +327,7 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     // Moving a disc that is already there needs a full repaint, and gets one.
     wiper->getChildAt(0)->setX(20);
     auto moved = frame(kept);
-    Renderer fresh;
-    EXPECT_TRUE(samePixels(*moved, *frame(fresh)));
+    EXPECT_TRUE(samePixels(*moved, *traced()));
     EXPECT_EQ(kept.maskRepaints(), repaints + 1);
 
     // What lies under the mask is drawn as far as the first disc reaches, then
@@ -311,9 +336,27 @@ TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     view->graphics().beginFill(0x00FF00);
     view->graphics().drawRect(0, 0, 40, 40);
     auto recoloured = frame(kept);
-    Renderer another;
-    EXPECT_TRUE(samePixels(*recoloured, *frame(another)));
+    EXPECT_TRUE(samePixels(*recoloured, *traced()));
     EXPECT_EQ(kept.runRepaints(), 3u);
+
+    // Drawn at another scale, the mask is traced there, not taken from the
+    // image kept at scale 1.
+    auto atDouble = [&](Renderer& renderer) {
+        auto bmp = BitmapData::create(80, 80, true, 0);
+        cairo_t* cr = cairo_create(bmp->surface());
+        Renderer::RootOptions twice;
+        twice.matrix = Matrix(2, 0, 0, 2, 0, 0);
+        renderer.render(cr, *stage, twice);
+        cairo_destroy(cr);
+        bmp->markDirty();
+        return bmp;
+    };
+    Renderer larger;
+    auto doubled = atDouble(larger);
+    EXPECT_EQ(larger.maskRepaints(), 1u);
+    Renderer::forgetSharedMasks();
+    Renderer tracedLarger;
+    EXPECT_TRUE(samePixels(*doubled, *atDouble(tracedLarger)));
 
     // Emptying the mask hides the view again.
     while (wiper->numChildren() > 0)
@@ -418,6 +461,7 @@ TEST(Renderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsAFullRepaint) {
     cairo_t* cr = cairo_create(target->surface());
     Renderer renderer;
     auto full = [&] {
+        Renderer::forgetSharedMasks();
         Renderer fresh;
         return rendered(fresh, *stage, 30, 30, 0xFFFFFFFF);
     };
@@ -694,6 +738,7 @@ TEST(Renderer, CachedArtUnderAGrowingRevealIsDrawnWhenShownAndMatchesAFullRepain
         reveal->setScaleY(scale);
         kept.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
         target->markDirty();
+        Renderer::forgetSharedMasks();
         Renderer fresh;
         EXPECT_TRUE(samePixels(*target, *rendered(fresh, *stage, 40, 40, 0xFFFFFFFF)));
     }
@@ -791,4 +836,123 @@ TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
     auto uncached = markedShape();
     uncached->setCacheAsBitmap(false);
     EXPECT_NE(show(uncached, 0, 0, 0.5)->getPixel32(10, 10), 0xFFFF0000u) << "not cached: traced";
+}
+
+TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
+    // The steam screen's frames: each disc added to the mask changes the target
+    // only under itself, and what is drawn again equals a full repaint.
+    WipedView steam(60, 10);
+    auto& stage = steam.stage;
+    auto& wiper = steam.wiper;
+    auto disc = [&](double x, double y) { return steam.addDisc(x, y); };
+    auto target = BitmapData::create(60, 60, true, 0);
+    cairo_t* cr = cairo_create(target->surface());
+    Renderer renderer;
+    auto fresh = [&] {
+        Renderer::forgetSharedMasks();
+        Renderer traced;
+        return rendered(traced, *stage, 60, 60, 0xFFFFFFFF);
+    };
+    auto frame = [&](const char* name) {
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        EXPECT_TRUE(samePixels(*target, *fresh())) << name;
+    };
+    // The target is marked with a colour no frame paints before the disc comes:
+    // every pixel the disc changes is painted as a full repaint has it, and
+    // nothing away from the disc (and the disc added before it, whose place may
+    // be painted once more) is painted at all.
+    constexpr uint32_t MARK = 0xFF00FF00;
+    Point previous(-100, -100);
+    auto addDisc = [&](double x, double y) {
+        auto before = fresh();
+        target->fillRect(Rectangle(0, 0, 60, 60), MARK);
+        disc(x, y);
+        renderer.renderChanges(cr, *stage, {}, 0xFFFFFFFF);
+        target->markDirty();
+        auto after = fresh();
+        for (int py = 0; py < 60; ++py)
+            for (int px = 0; px < 60; ++px) {
+                uint32_t got = target->getPixel32(px, py);
+                auto nearDisc = [&](const Point& p) {
+                    return px >= p.x - 2 && px < p.x + 13 && py >= p.y - 2 && py < p.y + 13;
+                };
+                bool near = nearDisc(Point(x, y)) || nearDisc(previous);
+                uint32_t expected = after->getPixel32(px, py);
+                if (expected != before->getPixel32(px, py)) {
+                    EXPECT_EQ(got, expected) << px << "," << py;
+                } else if (!near) {
+                    EXPECT_EQ(got, MARK) << px << "," << py;
+                } else if (got != MARK) {
+                    EXPECT_EQ(got, expected) << px << "," << py;
+                }
+            }
+        // Bring the target back to what the renderer believes it shows.
+        renderer.render(cr, *stage, {});
+        target->markDirty();
+        previous = Point(x, y);
+    };
+    disc(10, 10);
+    frame("first disc");
+    addDisc(12.5, 11);
+    addDisc(40, 40);
+    wiper->getChildAt(2)->setX(30);
+    frame("a disc moved");
+    wiper->removeChildAt(0);
+    frame("a disc taken off");
+    previous = Point(-100, -100);
+    addDisc(0, 45);
+    cairo_destroy(cr);
+}
+
+TEST(Renderer, AMaskChangedEveryWayStillRedrawsAsAFullRepaint) {
+    // Seeded changes of every kind to a growing mask, mostly discs added on top
+    // as the steam screen does, each frame drawn only where it changed.
+    for (uint32_t seed : {5u, 6u}) {
+        WipedView steam(40, 8);
+        auto nested = Sprite::create();
+        steam.wiper->addChild(nested);
+        auto target = BitmapData::create(40, 40, true, 0);
+        cairo_t* cr = cairo_create(target->surface());
+        Renderer renderer;
+        std::mt19937 random(seed);
+        auto coordinate = [&] { return double(random() % 36) - 2; };
+        for (int frame = 0; frame < 400; ++frame) {
+            auto& wiper = *steam.wiper;
+            int32_t count = wiper.numChildren();
+            int kind = int(random() % 20);
+            if (kind < 12 || count < 2) {
+                steam.addDisc(coordinate(), coordinate());
+            } else if (kind == 12) {
+                wiper.getChildAt(int32_t(random() % uint32_t(count)))->setX(coordinate());
+            } else if (kind == 13) {
+                wiper.getChildAt(count - 1)->setY(coordinate());
+            } else if (kind == 14) {
+                wiper.removeChildAt(int32_t(random() % uint32_t(count)));
+            } else if (kind == 15) {
+                wiper.setChildIndex(wiper.getChildAt(count - 1), int32_t(random() % uint32_t(count)));
+            } else if (kind == 16) {
+                auto s = rect(coordinate(), coordinate(), 5, 5, 0);
+                nested->addChild(s);
+            } else if (kind == 17) {
+                wiper.graphics().beginFill(0);
+                wiper.graphics().drawRect(coordinate(), coordinate(), 4, 4);
+                wiper.graphics().endFill();
+            } else if (kind == 18) {
+                wiper.graphics().clear();
+            } else {
+                steam.addDisc(coordinate(), coordinate());
+                steam.addDisc(coordinate(), coordinate());
+            }
+            if (nested->parent() != &wiper && random() % 4 == 0)
+                wiper.addChild(nested);
+            renderer.renderChanges(cr, *steam.stage, {}, 0xFFFFFFFF);
+            target->markDirty();
+            Renderer::forgetSharedMasks();
+            Renderer fresh;
+            ASSERT_TRUE(samePixels(*target, *rendered(fresh, *steam.stage, 40, 40, 0xFFFFFFFF)))
+                << "seed " << seed << ", frame " << frame << ", change " << kind;
+        }
+        cairo_destroy(cr);
+    }
 }
