@@ -1,12 +1,14 @@
-// A brush stroke of 2,000 moves on a 310 x 320 canvas, as the paint screen makes
-// one: the time of each move (the brush's apply plus drawing the stroke layer, as
-// the renderer does once a frame) at the start and at the end of the stroke, and
-// the time of the commit at the release. For comparison, the time the end of the
-// stroke takes when the stroke layer is drawn in full instead. Then the same
-// stroke on a stage in the headless host, with the whole stage drawn after
-// every move, and in a window that draws again only what changed: there the
-// screen sees the layer from another place, and through another clip, than the
-// commit does, which the stroke layer's kept raster has to bridge.
+// Brush strokes on a 310 x 320 canvas, as the paint screen makes them. First the
+// canvas alone over strokes of 20,000 moves, one over fresh paper and one a
+// scribble that keeps crossing the same 80 x 80 square: the time of move N (the
+// brush's apply plus drawing the stroke layer, as the renderer does once a
+// frame) at N = 100, 2,000, 8,000 and 20,000, the growth from the first to the
+// last, the slowest move and the commit at the release. For comparison, the time
+// a full repaint of the whole path takes at the end. Then a stroke of 2,000
+// moves on a stage in the headless host, with the whole stage drawn after every
+// move, and in a window that draws again only what changed: there the screen
+// sees the layer from another place, and through another clip, than the commit
+// does, which the stroke layer's kept raster has to bridge.
 #include "canvas/DrawingCanvas.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
@@ -24,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +39,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int MOVES = 2000;
 constexpr int RUNS = 5;
 constexpr double BUDGET_MS = 2.0;
+// The canvas alone: a move or a commit, and how much slower the last moves of a
+// long stroke may be than its first.
+constexpr int CANVAS_MOVES = 20000;
+constexpr double CANVAS_BUDGET_MS = 1.0;
+constexpr double GROWTH_BUDGET = 1.5;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -65,7 +74,16 @@ struct StrokeTimes {
     double fullRepaintAtEnd = 0;
 };
 
-StrokeTimes runStroke() {
+// A scribble confined to an 80 x 80 square, as a child colouring in one small
+// patch does: the same pixels are crossed again and again.
+platform::Point scribbleAt(int move) {
+    const double t = move * 0.05;
+    return {100 + 36 * std::sin(t * 1.7) * std::cos(t * 0.23), 120 + 36 * std::sin(t * 0.61 + 0.4)};
+}
+
+// The canvas alone over a long stroke: the time of every move (the brush's apply
+// plus drawing the stroke layer, as the renderer does once a frame).
+StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int moves) {
     auto stage = platform::Stage::create();
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
     drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
@@ -75,12 +93,12 @@ StrokeTimes runStroke() {
     auto screen = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
 
     StrokeTimes times;
-    times.moves.reserve(MOVES);
-    platform::Point at = pointerAt(0);
+    times.moves.reserve(moves);
+    platform::Point at = pointer(0);
     stage->setMousePosition(at.x, at.y);
     send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
-    for (int move = 1; move <= MOVES; ++move) {
-        at = pointerAt(move);
+    for (int move = 1; move <= moves; ++move) {
+        at = pointer(move);
         const auto start = Clock::now();
         stage->setMousePosition(at.x, at.y);
         send(stage, platform::MouseEvent::MOUSE_MOVE);
@@ -165,27 +183,47 @@ double meanOf(const std::vector<double>& values, int from, int to) {
     return sum / (to - from);
 }
 
-} // namespace
-
-int main() {
-    std::vector<double> first100, last100, lastMove, commits, fullRepaints;
-    for (int run = 0; run < RUNS; ++run) {
-        const StrokeTimes times = runStroke();
-        first100.push_back(meanOf(times.moves, 0, 100));
-        last100.push_back(meanOf(times.moves, MOVES - 100, MOVES));
-        lastMove.push_back(times.moves.back());
+// The canvas-alone figures of one kind of stroke: move N (the mean of the 100
+// moves up to N), the slowest single move, the commit, and the growth from the
+// first to the last point. Returns whether the stroke keeps its budgets.
+bool reportCanvasStroke(const char* name, const std::function<platform::Point(int)>& pointer, int runs) {
+    static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
+    std::vector<double> at[std::size(POINTS)];
+    std::vector<double> slowest, commits, fullRepaints;
+    for (int run = 0; run < runs; ++run) {
+        const StrokeTimes times = runStroke(pointer, CANVAS_MOVES);
+        for (size_t i = 0; i < std::size(POINTS); ++i)
+            at[i].push_back(meanOf(times.moves, POINTS[i] - 100, POINTS[i]));
+        slowest.push_back(*std::max_element(times.moves.begin(), times.moves.end()));
         commits.push_back(times.commit);
         fullRepaints.push_back(times.fullRepaintAtEnd);
     }
-    std::printf("brush stroke, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs\n", MOVES, RUNS);
-    std::printf("  move (apply + draw stroke layer), moves 1-100:      %.3f ms\n", median(first100));
-    std::printf("  move (apply + draw stroke layer), moves 1901-2000:  %.3f ms\n", median(last100));
-    std::printf("  move 2000:                                          %.3f ms   (budget %.1f ms)\n",
-                median(lastMove), BUDGET_MS);
-    std::printf("  commit at release:                                  %.3f ms   (budget %.1f ms)\n",
-                median(commits), BUDGET_MS);
-    std::printf("  full repaint of the 2000-shape path, for reference: %.3f ms\n", median(fullRepaints));
-    const bool within = median(lastMove) < BUDGET_MS && median(commits) < BUDGET_MS;
+    std::printf("%s, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs (canvas alone)\n", name,
+                CANVAS_MOVES, runs);
+    for (size_t i = 0; i < std::size(POINTS); ++i)
+        std::printf("  move %-6d (apply + draw stroke layer, mean of the 100 up to it): %.3f ms\n", POINTS[i],
+                    median(at[i]));
+    const double ratio = median(at[std::size(POINTS) - 1]) / median(at[0]);
+    std::printf("  ratio move %d / move 100:                                   %.2f   (budget %.1f)\n",
+                CANVAS_MOVES, ratio, GROWTH_BUDGET);
+    std::printf("  slowest single move:                                           %.3f ms   (budget %.1f ms)\n",
+                median(slowest), CANVAS_BUDGET_MS);
+    std::printf("  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
+                median(commits), CANVAS_BUDGET_MS);
+    std::printf("  full repaint of the whole path, for reference:                 %.3f ms\n", median(fullRepaints));
+    bool within = ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS;
+    for (const auto& values : at)
+        within = within && median(values) < CANVAS_BUDGET_MS;
+    return within;
+}
+
+} // namespace
+
+// The first argument, when given, is the number of runs of each canvas-alone stroke.
+int main(int argc, char** argv) {
+    const int canvasRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : RUNS;
+    bool within = reportCanvasStroke("brush stroke over fresh paper", pointerAt, canvasRuns);
+    within = reportCanvasStroke("scribble in an 80 x 80 square", scribbleAt, canvasRuns) && within;
 
     std::vector<double> stageFirst, stageLast, stageCommits;
     for (int run = 0; run < RUNS; ++run) {

@@ -244,12 +244,13 @@ void BrushTool::apply(const std::shared_ptr<platform::DisplayObject>& target, co
     // The filter is put on once; the canvas replaces it at the commit and then removes it.
     if (layer && _blur > 0 && layer->filters().empty())
         layer->setFilters({platform::BlurFilter::create(_blur, _blur, MEDIUM_QUALITY)});
+    const size_t firstNewCommand = _commands->size();
     const size_t firstNewValue = _drawingData->size();
     appendShape(first, second);
     if (!layer)
         return;
     const uint64_t versionBefore = layer->contentVersion();
-    redraw(*layer);
+    redraw(*layer, firstNewCommand, firstNewValue);
     if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(layer))
         noteAppended(*strokeLayer, versionBefore, firstNewValue);
 }
@@ -288,17 +289,34 @@ void BrushTool::noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t 
 }
 
 // The whole path is drawn again with the current settings, so a colour or alpha
-// change restyles every shape of the stroke so far.
-void BrushTool::redraw(platform::Sprite& layer) const {
+// change restyles every shape of the stroke so far. While the layer still holds
+// exactly what the last redraw left there, in the same style, appending the new
+// shape draws the same: a move then costs the same however long the stroke is.
+void BrushTool::redraw(platform::Sprite& layer, size_t firstNewCommand, size_t firstNewValue) {
     platform::Graphics& graphics = layer.graphics();
-    graphics.clear();
-    if (_type == BrushType::ROUND) {
-        graphics.lineStyle(_size, _color, _alpha, false, platform::LineScaleMode::NORMAL,
-                           platform::CapsStyle::ROUND, platform::JointStyle::ROUND, 3);
+    Drawn before{&graphics, layer.contentVersion(), _pathSerial, firstNewCommand, firstNewValue,
+                 _color, _alpha, _size, _type};
+    // NaN settings never compare equal: such a brush always draws in full.
+    if (before == _drawn) {
+        const Commands commands(_commands->begin() + static_cast<std::ptrdiff_t>(firstNewCommand),
+                                _commands->end());
+        const DrawingData data(_drawingData->begin() + static_cast<std::ptrdiff_t>(firstNewValue),
+                               _drawingData->end());
+        graphics.drawPath(commands, data, platform::GraphicsPathWinding::NON_ZERO);
     } else {
-        graphics.beginFill(_color, _alpha);
+        graphics.clear();
+        if (_type == BrushType::ROUND) {
+            graphics.lineStyle(_size, _color, _alpha, false, platform::LineScaleMode::NORMAL,
+                               platform::CapsStyle::ROUND, platform::JointStyle::ROUND, 3);
+        } else {
+            graphics.beginFill(_color, _alpha);
+        }
+        graphics.drawPath(*_commands, *_drawingData, platform::GraphicsPathWinding::NON_ZERO);
     }
-    graphics.drawPath(*_commands, *_drawingData, platform::GraphicsPathWinding::NON_ZERO);
+    _drawn = before;
+    _drawn.version = layer.contentVersion();
+    _drawn.commands = _commands->size();
+    _drawn.values = _drawingData->size();
 }
 
 std::shared_ptr<platform::Sprite> BrushTool::generateBrush(double size, int32_t color) const {

@@ -9,8 +9,9 @@
 #include <string>
 
 namespace platform {
+class Graphics;
 class Sprite;
-}
+} // namespace platform
 
 namespace canvas {
 
@@ -59,7 +60,7 @@ class BrushTool final : public BitmapTool {
 
     void appendShape(const platform::Point& first, const std::optional<platform::Point>& second);
     void appendPolygon(std::initializer_list<platform::Point> vertices);
-    void redraw(platform::Sprite& layer) const;
+    void redraw(platform::Sprite& layer, size_t firstNewCommand, size_t firstNewValue);
     void noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t firstNewValue) const;
 
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -70,6 +71,23 @@ class BrushTool final : public BitmapTool {
     uint32_t _color = 0;
     double _alpha = NaN;
     double _blur = NaN;
+
+    // What the last redraw left on a layer: while the layer still shows just that
+    // (its content version unchanged) in the same style, the next redraw appends
+    // the new shape instead of recording the whole path again.
+    struct Drawn {
+        const platform::Graphics* graphics = nullptr;
+        uint64_t version = 0;
+        uint64_t pathSerial = 0;
+        size_t commands = 0;
+        size_t values = 0;
+        uint32_t color = 0;
+        double alpha = 0;
+        double size = 0;
+        std::optional<std::string> type;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn _drawn;
 };
 
 } // namespace canvas

@@ -27,31 +27,6 @@ double clampOr(double value, double low, double high, double fallback) {
     return std::isnan(value) ? fallback : std::clamp(value, low, high);
 }
 
-// Accumulates points into an axis-aligned box.
-struct Extent {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool any = false;
-
-    void add(const Point& p) {
-        if (!any) {
-            minX = maxX = p.x;
-            minY = maxY = p.y;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    void add(const Extent& other, double inflate) {
-        if (!other.any)
-            return;
-        add(Point(other.minX - inflate, other.minY - inflate));
-        add(Point(other.maxX + inflate, other.maxY + inflate));
-    }
-};
-
 // The parameters in (0, 1) where one coordinate of a cubic Bézier has a turning point.
 void cubicExtremaParameters(double p0, double p1, double p2, double p3, double out[2], int& count) {
     count = 0;
@@ -98,11 +73,56 @@ cairo_t* scratchContext() {
 
 } // namespace
 
+void Graphics::Extent::add(const Point& p) {
+    if (!any) {
+        minX = maxX = p.x;
+        minY = maxY = p.y;
+        any = true;
+        return;
+    }
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+}
+
+void Graphics::Extent::add(const Extent& other, double inflate) {
+    if (!other.any)
+        return;
+    add(Point(other.minX - inflate, other.minY - inflate));
+    add(Point(other.maxX + inflate, other.maxY + inflate));
+}
+
 void Graphics::changed() {
-    m_raster = {};
     m_cachedBounds[0].reset();
     m_cachedBounds[1].reset();
     m_cachedBounds[2].reset();
+    drawingChanged();
+}
+
+void Graphics::appended(const Segment& segment, const Point& from, bool toFill, bool toStroke) {
+    if (segment.kind != Segment::Kind::Line && segment.kind != Segment::Kind::Cubic) {
+        changed();
+        return;
+    }
+    Extent extent;
+    Point current = from;
+    Point start = from;
+    addSegmentExtent(extent, segment, current, start);
+    for (int slot = 0; slot < 3; ++slot) {
+        std::optional<Extent>& cached = m_cachedBounds[slot];
+        if (!cached)
+            continue;
+        if (toFill)
+            cached->add(extent, 0);
+        if (toStroke)
+            cached->add(extent, reach(m_lineStyle, slot != 0, slot == 2));
+    }
+    drawingChanged();
+}
+
+void Graphics::drawingChanged() {
+    m_raster = {};
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
@@ -227,9 +247,10 @@ void Graphics::addSegment(const Segment& segment) {
         currentRun().path.push_back(segment);
     if (m_lineStyle.enabled)
         currentStroke().segments.push_back(segment);
+    const Point from = m_pen;
     m_pen = segment.to;
     if (m_fillOpen || m_lineStyle.enabled)
-        changed();
+        appended(segment, from, m_fillOpen, m_lineStyle.enabled);
 }
 
 void Graphics::moveTo(double x, double y) {
@@ -290,7 +311,7 @@ void Graphics::batched(const std::function<void()>& drawing) {
     drawing();
     if (--m_batchDepth == 0 && m_batchChanged) {
         m_batchChanged = false;
-        changed();
+        drawingChanged();
     }
 }
 
@@ -471,57 +492,79 @@ void Graphics::draw(cairo_t* cr) const {
     cairo_restore(cr);
 }
 
+namespace {
+
+Rectangle toRectangle(double minX, double minY, double maxX, double maxY, bool any) {
+    if (!any)
+        return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+} // namespace
+
 Rectangle Graphics::bounds(bool includeStrokes) const {
-    std::optional<Rectangle>& cached = m_cachedBounds[includeStrokes ? 1 : 0];
+    std::optional<Extent>& cached = m_cachedBounds[includeStrokes ? 1 : 0];
     if (!cached)
         cached = computeBounds(includeStrokes);
-    return *cached;
+    return toRectangle(cached->minX, cached->minY, cached->maxX, cached->maxY, cached->any);
 }
 
 Rectangle Graphics::inkBounds() const {
-    std::optional<Rectangle>& cached = m_cachedBounds[2];
+    std::optional<Extent>& cached = m_cachedBounds[2];
     if (!cached)
         cached = computeBounds(true, true);
-    return *cached;
+    return toRectangle(cached->minX, cached->minY, cached->maxX, cached->maxY, cached->any);
 }
 
-Rectangle Graphics::computeBounds(bool includeStrokes, bool ink) const {
+double Graphics::reach(const LineStyleData& style, bool includeStrokes, bool ink) {
+    double reach = includeStrokes ? style.thickness / 2 : 0;
+    if (ink) {
+        double corner = style.caps == CAIRO_LINE_CAP_SQUARE ? M_SQRT2 : 1;
+        if (style.joints == CAIRO_LINE_JOIN_MITER)
+            corner = std::max(corner, style.miterLimit);
+        reach *= corner;
+    }
+    return reach;
+}
+
+void Graphics::addSegmentExtent(Extent& extent, const Segment& segment, Point& current, Point& start) {
+    switch (segment.kind) {
+    case Segment::Kind::Move:
+        current = start = segment.to;
+        break;
+    case Segment::Kind::Line:
+        extent.add(current);
+        extent.add(segment.to);
+        current = segment.to;
+        break;
+    case Segment::Kind::Cubic: {
+        extent.add(current);
+        extent.add(segment.to);
+        double ts[2];
+        int count = 0;
+        cubicExtremaParameters(current.x, segment.control1.x, segment.control2.x, segment.to.x, ts, count);
+        for (int i = 0; i < count; ++i)
+            extent.add(cubicPoint(current, segment.control1, segment.control2, segment.to, ts[i]));
+        cubicExtremaParameters(current.y, segment.control1.y, segment.control2.y, segment.to.y, ts, count);
+        for (int i = 0; i < count; ++i)
+            extent.add(cubicPoint(current, segment.control1, segment.control2, segment.to, ts[i]));
+        current = segment.to;
+        break;
+    }
+    case Segment::Kind::Close:
+        extent.add(current);
+        extent.add(start);
+        current = start;
+        break;
+    }
+}
+
+Graphics::Extent Graphics::computeBounds(bool includeStrokes, bool ink) const {
     auto pathExtent = [](const std::vector<Segment>& segments) {
         Extent extent;
         Point current, start;
-        for (const Segment& segment : segments) {
-            switch (segment.kind) {
-            case Segment::Kind::Move:
-                current = start = segment.to;
-                break;
-            case Segment::Kind::Line:
-                extent.add(current);
-                extent.add(segment.to);
-                current = segment.to;
-                break;
-            case Segment::Kind::Cubic: {
-                extent.add(current);
-                extent.add(segment.to);
-                double ts[2];
-                int count = 0;
-                cubicExtremaParameters(current.x, segment.control1.x, segment.control2.x, segment.to.x, ts,
-                                       count);
-                for (int i = 0; i < count; ++i)
-                    extent.add(cubicPoint(current, segment.control1, segment.control2, segment.to, ts[i]));
-                cubicExtremaParameters(current.y, segment.control1.y, segment.control2.y, segment.to.y, ts,
-                                       count);
-                for (int i = 0; i < count; ++i)
-                    extent.add(cubicPoint(current, segment.control1, segment.control2, segment.to, ts[i]));
-                current = segment.to;
-                break;
-            }
-            case Segment::Kind::Close:
-                extent.add(current);
-                extent.add(start);
-                current = start;
-                break;
-            }
-        }
+        for (const Segment& segment : segments)
+            addSegmentExtent(extent, segment, current, start);
         return extent;
     };
 
@@ -530,21 +573,11 @@ Rectangle Graphics::computeBounds(bool includeStrokes, bool ink) const {
         if (run.fill.kind != FillStyleData::Kind::None)
             total.add(pathExtent(run.path), 0);
         for (const Stroke& stroke : run.strokes) {
-            if (!stroke.style.enabled)
-                continue;
-            double reach = includeStrokes ? stroke.style.thickness / 2 : 0;
-            if (ink) {
-                double corner = stroke.style.caps == CAIRO_LINE_CAP_SQUARE ? M_SQRT2 : 1;
-                if (stroke.style.joints == CAIRO_LINE_JOIN_MITER)
-                    corner = std::max(corner, stroke.style.miterLimit);
-                reach *= corner;
-            }
-            total.add(pathExtent(stroke.segments), reach);
+            if (stroke.style.enabled)
+                total.add(pathExtent(stroke.segments), reach(stroke.style, includeStrokes, ink));
         }
     }
-    if (!total.any)
-        return {};
-    return {total.minX, total.minY, total.maxX - total.minX, total.maxY - total.minY};
+    return total;
 }
 
 bool Graphics::hitTest(double x, double y, bool includeStrokes) const {

@@ -163,14 +163,33 @@ class Graphics {
         std::vector<Stroke> strokes;
     };
 
+    // An axis-aligned box kept as its edges, so that growing it piece by piece
+    // gives exactly the box worked out in one go.
+    struct Extent {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool any = false;
+        void add(const Point& p);
+        // other's box widened by inflate on every side.
+        void add(const Extent& other, double inflate);
+    };
+
     FillRun& currentRun();
     Stroke& currentStroke();
     void openFill(FillStyleData fill);
     void addSegment(const Segment& segment);
     void closeSubpath();
     void changed();
+    // A line or curve from `from` appended: the kept bounds grow by its extent
+    // instead of being worked out again over the whole drawing.
+    void appended(const Segment& segment, const Point& from, bool toFill, bool toStroke);
+    void drawingChanged();
 
-    Rectangle computeBounds(bool includeStrokes, bool ink = false) const;
+    Extent computeBounds(bool includeStrokes, bool ink = false) const;
+    // How far a line of style reaches beyond its path in each kind of bounds.
+    static double reach(const LineStyleData& style, bool includeStrokes, bool ink);
+    // Adds what segment covers, drawn from current, to extent; current and start
+    // (the subpath's first point) follow the path.
+    static void addSegmentExtent(Extent& extent, const Segment& segment, Point& current, Point& start);
     void drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data);
     void batched(const std::function<void()>& drawing);
     static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
@@ -184,8 +203,9 @@ class Graphics {
     bool m_runClosed = false;
     bool m_strokeStale = true;
     LineStyleData m_lineStyle;
-    // bounds(false), bounds(true) and inkBounds(), kept until the drawing changes.
-    mutable std::optional<Rectangle> m_cachedBounds[3];
+    // bounds(false), bounds(true) and inkBounds(), kept until the drawing changes
+    // other than by appending lines and curves, which widen them.
+    mutable std::optional<Extent> m_cachedBounds[3];
     Raster m_raster;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
