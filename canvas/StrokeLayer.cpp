@@ -117,6 +117,8 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
     m_notedVersion = contentVersion();
     m_pathSerial = path.serial;
     m_pathLength = path.lengthAfter;
+    m_commands = path.commands;
+    m_data = path.data;
     m_style = style;
     m_styleKnown = true;
 }
@@ -126,6 +128,7 @@ void StrokeLayer::dropCache() const {
         cairo_surface_destroy(m_cache);
     m_cache = nullptr;
     m_cacheValid = false;
+    m_shapesReady = false;
 }
 
 void StrokeLayer::drawContent(cairo_t* cr) const {
@@ -214,10 +217,12 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         // Uncut, the raster must still hold the whole path: widen it to this clip.
         growCache(clipBox);
     }
-    if (m_pendingFull)
+    if (m_pendingFull) {
         repaint(std::nullopt);
-    else if (m_pendingArea)
+        startShapes();
+    } else if (m_pendingArea && !repaintNewShapes()) {
         repaint(m_pendingArea);
+    }
     m_cacheValid = cairo_surface_status(m_cache) == CAIRO_STATUS_SUCCESS;
     m_pendingFull = false;
     m_pendingArea.reset();
@@ -366,6 +371,202 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     std::copy_n(saved.begin(), topBytes, pixels + size_t(marginTop) * stride);
     std::copy_n(saved.begin() + topBytes, bottomBytes, pixels + size_t(bottom) * stride);
     cairo_surface_mark_dirty(m_cache);
+}
+
+} // namespace canvas
+
+namespace canvas {
+
+// Takes every shape of the path afresh, right after a repaint of the whole raster.
+void StrokeLayer::startShapes() const {
+    m_shapesReady = false;
+    // A clip that cuts the path limits the rasteriser in ways a small area
+    // drawn on its own would not mirror.
+    if (!m_commands || !m_data || !m_cacheKey.clips.empty())
+        return;
+    m_shapes.reset(m_cacheKey.matrix);
+    m_shapesReady = m_shapes.takeNew(*m_commands, *m_data);
+    m_shapes.acceptSettled();
+}
+
+// Each new shape's pixels are drawn again from the shapes that reach them, in rows
+// that were sampled before and so stay sampled; rows the new shapes may switch to
+// sampling, or of which that is not sure, are drawn again whole from every shape
+// that reaches them, so that the rasteriser decides them as in a full repaint.
+bool StrokeLayer::repaintNewShapes() const {
+    if (!m_shapesReady)
+        return false;
+    const bool wasSlanted = m_shapes.certainlySlanted();
+    if (!m_shapes.takeNew(*m_commands, *m_data)) {
+        m_shapesReady = false;
+        return false;
+    }
+    if (m_shapes.retirementBroken() || (m_shapes.certainlySlanted() && !wasSlanted)) {
+        // A path of only level and upright edges is rasterised another way; the
+        // first slanted edge changes every row.
+        repaint(std::nullopt);
+        startShapes();
+        return true;
+    }
+    if (!m_shapes.certainlySlanted()) {
+        m_shapes.acceptSettled();
+        return false;
+    }
+    std::vector<int32_t> unsettled;
+    for (uint32_t shape : m_shapes.taken()) {
+        const StrokeShapes::Box& b = m_shapes.box(shape);
+        const StrokeShapes::Box tile{std::max(b.x0, m_cacheBox.x0), std::max(b.y0, m_cacheBox.y0),
+                                     std::min(b.x1, m_cacheBox.x1), std::min(b.y1, m_cacheBox.y1)};
+        if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
+            continue;
+        bool anySettled = false;
+        for (int32_t row = tile.y0; row < tile.y1; ++row) {
+            if (m_shapes.settled(row))
+                anySettled = true;
+            else
+                unsettled.push_back(row);
+        }
+        if (anySettled)
+            repaintTile(tile);
+    }
+    std::sort(unsettled.begin(), unsettled.end());
+    unsettled.erase(std::unique(unsettled.begin(), unsettled.end()), unsettled.end());
+    for (size_t i = 0; i < unsettled.size();) {
+        size_t j = i + 1;
+        while (j < unsettled.size() && unsettled[j] == unsettled[j - 1] + 1)
+            ++j;
+        repaintRows(unsettled[i], unsettled[j - 1] + 1);
+        i = j;
+    }
+    m_shapes.acceptSettled();
+    return true;
+}
+
+// Draws tile (frame pixels, within the raster) again from the shapes that reach
+// it. A shape whose pixels are all fully covered for good is retired; a fully
+// covered pixel it reached keeps its coverage.
+void StrokeLayer::repaintTile(const StrokeShapes::Box& tile) const {
+    cairo_surface_flush(m_cache);
+    unsigned char* pixels = cairo_image_surface_get_data(m_cache);
+    const int32_t stride = cairo_image_surface_get_stride(m_cache);
+    auto allCovered = [&](const StrokeShapes::Box& b) {
+        if (b.x0 < m_cacheBox.x0 || b.y0 < m_cacheBox.y0 || b.x1 > m_cacheBox.x1 || b.y1 > m_cacheBox.y1)
+            return false;
+        for (int32_t y = b.y0; y < b.y1; ++y) {
+            const unsigned char* row = pixels + size_t(y - m_cacheBox.y0) * stride + (b.x0 - m_cacheBox.x0);
+            for (int32_t x = 0; x < b.x1 - b.x0; ++x) {
+                if (row[x] != 255)
+                    return false;
+            }
+        }
+        return true;
+    };
+    m_meeting.clear();
+    m_shapes.forEachMeeting(
+        tile, [&](uint32_t shape) { m_meeting.push_back(shape); },
+        [&](uint32_t shape) {
+            const StrokeShapes::Box& b = m_shapes.box(shape);
+            if (!allCovered(b) || !m_shapes.coverageFinal(b))
+                return false;
+            m_shapes.lockWinding();
+            return true;
+        });
+
+    std::vector<int32_t> sampled;
+    for (int32_t row = tile.y0; row < tile.y1; ++row) {
+        if (m_shapes.settled(row))
+            sampled.push_back(row);
+    }
+    // The rasteriser cuts an edge that crosses the side of a clip at a rounded
+    // point: the area drawn spans every shape drawn, across the tile's rows, and
+    // what it holds beside the tile is put back.
+    StrokeShapes::Box area = tile;
+    for (uint32_t shape : m_meeting) {
+        area.x0 = std::min(area.x0, m_shapes.box(shape).x0);
+        area.x1 = std::max(area.x1, m_shapes.box(shape).x1);
+    }
+    area.x0 = std::max(area.x0, m_cacheBox.x0);
+    area.x1 = std::min(area.x1, m_cacheBox.x1);
+    const int32_t width = area.x1 - area.x0;
+    std::vector<unsigned char> before(size_t(width) * (tile.y1 - tile.y0));
+    for (int32_t y = tile.y0; y < tile.y1; ++y)
+        std::copy_n(pixels + size_t(y - m_cacheBox.y0) * stride + (area.x0 - m_cacheBox.x0), width,
+                    before.begin() + size_t(y - tile.y0) * width);
+    fillShapes(area, m_meeting, sampled);
+    cairo_surface_flush(m_cache);
+    // Once shapes are retired, a pixel fully covered stays so, even where a
+    // retired shape alone covered it.
+    const bool keepCovered = m_shapes.windingLocked();
+    for (int32_t y = tile.y0; y < tile.y1; ++y) {
+        unsigned char* row = pixels + size_t(y - m_cacheBox.y0) * stride + (area.x0 - m_cacheBox.x0);
+        const unsigned char* old = before.data() + size_t(y - tile.y0) * width;
+        const bool settledRow = m_shapes.settled(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const bool inTile = x + area.x0 >= tile.x0 && x + area.x0 < tile.x1;
+            if (!inTile || (keepCovered && settledRow && old[x] == 255))
+                row[x] = old[x];
+        }
+    }
+    cairo_surface_mark_dirty(m_cache);
+}
+
+// Draws frame rows [top, bottom) again across the raster from every shape that
+// reaches them, with a margin row on each side drawn and put back, as repaint does.
+void StrokeLayer::repaintRows(int32_t top, int32_t bottom) const {
+    const StrokeShapes::Box rows{m_cacheBox.x0, std::max(top, m_cacheBox.y0), m_cacheBox.x1,
+                                 std::min(bottom, m_cacheBox.y1)};
+    if (rows.y1 <= rows.y0)
+        return;
+    m_meeting.clear();
+    m_shapes.forEachMeeting(
+        rows, [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
+    const StrokeShapes::Box withMargins{rows.x0, std::max(rows.y0 - MARGIN_ROWS, m_cacheBox.y0), rows.x1,
+                                        std::min(rows.y1 + MARGIN_ROWS, m_cacheBox.y1)};
+    cairo_surface_flush(m_cache);
+    unsigned char* pixels = cairo_image_surface_get_data(m_cache);
+    const int32_t stride = cairo_image_surface_get_stride(m_cache);
+    const size_t topBytes = size_t(rows.y0 - withMargins.y0) * stride;
+    const size_t bottomBytes = size_t(withMargins.y1 - rows.y1) * stride;
+    unsigned char* topStart = pixels + size_t(withMargins.y0 - m_cacheBox.y0) * stride;
+    unsigned char* bottomStart = pixels + size_t(rows.y1 - m_cacheBox.y0) * stride;
+    std::vector<unsigned char> saved(topStart, topStart + topBytes);
+    saved.insert(saved.end(), bottomStart, bottomStart + bottomBytes);
+    fillShapes(withMargins, m_meeting, {});
+    cairo_surface_flush(m_cache);
+    std::copy_n(saved.begin(), topBytes, topStart);
+    std::copy_n(saved.begin() + topBytes, bottomBytes, bottomStart);
+    cairo_surface_mark_dirty(m_cache);
+}
+
+void StrokeLayer::fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes,
+                             const std::vector<int32_t>& sampledRows) const {
+    const double left = area.x0 - m_cacheBox.x0;
+    cairo_t* cr = cairo_create(m_cache);
+    cairo_rectangle(cr, left, area.y0 - m_cacheBox.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, m_cacheKey.antialias);
+    cairo_set_tolerance(cr, m_cacheKey.tolerance);
+    cairo_matrix_t toCache = m_cacheKey.matrix;
+    toCache.x0 -= m_cacheBox.x0;
+    toCache.y0 -= m_cacheBox.y0;
+    cairo_set_matrix(cr, &toCache);
+    m_shapes.addToPath(cr, *m_data, shapes);
+    cairo_identity_matrix(cr);
+    for (int32_t row : sampledRows) {
+        // Down and back up the same slanted line, well inside the row: it covers
+        // nothing, but an edge starting there makes the row sampled.
+        const double y = row - m_cacheBox.y0;
+        cairo_move_to(cr, left + 0.25, y + 0.3);
+        cairo_line_to(cr, left + 0.5, y + 0.6);
+        cairo_line_to(cr, left + 0.25, y + 0.3);
+    }
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_destroy(cr);
 }
 
 } // namespace canvas

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/StrokeShapes.h"
 #include "platform/display/Sprite.h"
 #include "platform/geom/Rectangle.h"
 
@@ -40,10 +41,15 @@ class StrokeLayer : public platform::Sprite {
     // Which path a redraw drew, and how long it was before and after the append:
     // the redraw only added to the last one when the serials match and it starts
     // where the last one ended.
+    // commands and data, when given, are the path itself (polygons in the
+    // drawPath coding), read at the next draw to redraw only what the new shapes
+    // can touch.
     struct PathExtent {
         uint64_t serial = 0;
         size_t lengthBefore = 0;
         size_t lengthAfter = 0;
+        std::shared_ptr<const std::vector<int32_t>> commands;
+        std::shared_ptr<const std::vector<double>> data;
     };
 
     // Called right after a redraw of path that appended shapes inside area (local
@@ -83,6 +89,17 @@ class StrokeLayer : public platform::Sprite {
     bool compositeCoverage(cairo_surface_t* target, const std::vector<ClipRect>& clips, int32_t shiftX,
                            int32_t shiftY) const;
     void repaint(const std::optional<platform::Rectangle>& area) const;
+    // Brings the raster up to date with the shapes appended since the last draw
+    // from only the shapes that can touch their pixels; false when the path
+    // cannot be taken shape by shape (nothing is drawn then).
+    bool repaintNewShapes() const;
+    void startShapes() const;
+    void repaintTile(const StrokeShapes::Box& tile) const;
+    void repaintRows(int32_t top, int32_t bottom) const;
+    // Draws shapes (and, in the rows listed, an edge of no area that makes the
+    // rasteriser sample them) into the raster, limited to area (frame pixels).
+    void fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes,
+                    const std::vector<int32_t>& sampledRows) const;
 
     // What the layer was told since its raster was last brought up to date: the
     // areas that changed, as long as every change since then was announced.
@@ -93,6 +110,13 @@ class StrokeLayer : public platform::Sprite {
     mutable size_t m_pathLength = 0;
     mutable bool m_pendingFull = true;
     mutable std::optional<platform::Rectangle> m_pendingArea;
+    mutable std::shared_ptr<const std::vector<int32_t>> m_commands;
+    mutable std::shared_ptr<const std::vector<double>> m_data;
+
+    // The path's shapes in the raster's frame, while they match the raster.
+    mutable StrokeShapes m_shapes;
+    mutable bool m_shapesReady = false;
+    mutable std::vector<uint32_t> m_meeting;
 
     // The coverage over a box of the frame: the clip's bounding box, widened as
     // uncut clips come that reach further.

@@ -284,7 +284,7 @@ void BrushTool::noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t 
         right += reach;
         bottom += reach;
     }
-    layer.noteAppended(versionBefore, {_pathSerial, firstNewValue, data.size()},
+    layer.noteAppended(versionBefore, {_pathSerial, firstNewValue, data.size(), _commands, _drawingData},
                        platform::Rectangle(left, top, right - left, bottom - top), style);
 }
 

@@ -390,7 +390,7 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     });
 }
 
-void Graphics::emitPath(cairo_t* cr, const std::vector<Segment>& segments) {
+void Graphics::emitPath(cairo_t* cr, const Segments& segments) {
     // cairo keeps coordinates in 24.8 fixed point; far-off points are pulled in to
     // where they still fit, rather than wrapping round onto the stage.
     auto fit = [](const Point& p) {
@@ -560,7 +560,7 @@ void Graphics::addSegmentExtent(Extent& extent, const Segment& segment, Point& c
 }
 
 Graphics::Extent Graphics::computeBounds(bool includeStrokes, bool ink) const {
-    auto pathExtent = [](const std::vector<Segment>& segments) {
+    auto pathExtent = [](const Segments& segments) {
         Extent extent;
         Point current, start;
         for (const Segment& segment : segments)

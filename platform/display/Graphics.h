@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -129,6 +130,9 @@ class Graphics {
         Point control2;
         Point to;
     };
+    // A path grows a segment at a time for as long as a stroke lasts: kept in
+    // blocks, it never moves what it holds to grow.
+    using Segments = std::deque<Segment>;
     struct LineStyleData {
         bool enabled = false;
         double thickness = 0;
@@ -153,13 +157,13 @@ class Graphics {
     };
     struct Stroke {
         LineStyleData style;
-        std::vector<Segment> segments;
+        Segments segments;
     };
     // One fill (possibly none) and the lines drawn while it was open.
     struct FillRun {
         FillStyleData fill;
         cairo_fill_rule_t winding = CAIRO_FILL_RULE_WINDING;
-        std::vector<Segment> path;
+        Segments path;
         std::vector<Stroke> strokes;
     };
 
@@ -192,7 +196,7 @@ class Graphics {
     static void addSegmentExtent(Extent& extent, const Segment& segment, Point& current, Point& start);
     void drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data);
     void batched(const std::function<void()>& drawing);
-    static void emitPath(cairo_t* cr, const std::vector<Segment>& segments);
+    static void emitPath(cairo_t* cr, const Segments& segments);
     static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
     static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 using canvas::BrushTool;
 using canvas::StrokeLayer;
@@ -59,6 +60,30 @@ class Target {
                 return false;
         }
         return true;
+    }
+    // The largest difference of one channel between the two pictures, and where
+    // the first pixel that differs by it lies.
+    int largestDifference(const Target& other, int* atX = nullptr, int* atY = nullptr) const {
+        cairo_surface_flush(m_surface);
+        cairo_surface_flush(other.m_surface);
+        int largest = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(m_surface); ++y) {
+            for (int x = 0; x < cairo_image_surface_get_width(m_surface); ++x) {
+                const uint32_t a = pixel(x, y);
+                const uint32_t b = other.pixel(x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                    if (d > largest) {
+                        largest = d;
+                        if (atX)
+                            *atX = x;
+                        if (atY)
+                            *atY = y;
+                    }
+                }
+            }
+        }
+        return largest;
     }
 
   private:
@@ -110,6 +135,42 @@ TEST(BrushToolDrawing, EveryRedrawRestylesTheWholeStroke) {
     EXPECT_EQ(target.pixel(10, 10), target.pixel(25, 10));
     EXPECT_EQ(alphaOf(target.pixel(10, 10)), 128u);
     EXPECT_EQ(target.pixel(10, 10) & 0xFFFF00, 0u) << "no red left";
+}
+
+// A move appends its shape to the layer's drawing instead of recording the whole
+// path again; the drawing must show what a full recording of the path shows,
+// also across a restyle (which records it all again) and another drawing on the
+// layer in between.
+TEST(BrushToolDrawing, AppendingAShapeDrawsWhatRecordingTheWholePathDraws) {
+    for (const char* type : {"diamond", "round", "backward_line"}) {
+        auto layer = platform::Sprite::create();
+        auto brush = BrushTool::create(7, 0x336699, 1, 0, type);
+        Point previous(20, 20);
+        brush->apply(layer, previous);
+        for (int move = 0; move < 60; ++move) {
+            const Point next(20 + 15 * std::sin(move * 0.4), 20 + 12 * std::cos(move * 0.23));
+            brush->apply(layer, previous, next);
+            previous = next;
+            if (move == 30)
+                brush->setColor(0x993300);
+            if (move == 45)
+                layer->graphics().lineTo(0, 0); // not the brush's: the next move records afresh
+        }
+        auto recorded = platform::Sprite::create();
+        platform::Graphics& g = recorded->graphics();
+        if (std::string(type) == "round")
+            g.lineStyle(7, 0x993300, 1, false, platform::LineScaleMode::NORMAL, platform::CapsStyle::ROUND,
+                        platform::JointStyle::ROUND, 3);
+        else
+            g.beginFill(0x993300, 1);
+        g.drawPath(*brush->commands(), *brush->drawingData(), platform::GraphicsPathWinding::NON_ZERO);
+        EXPECT_EQ(layer->graphics().bounds(true), g.bounds(true)) << type;
+        Target appended(50, 50);
+        Target whole(50, 50);
+        layer->drawContent(appended.cr());
+        recorded->drawContent(whole.cr());
+        EXPECT_TRUE(appended.samePixels(whole)) << type;
+    }
 }
 
 TEST(BrushToolDrawing, RoundTipIsACappedLineWhoseThicknessFollowsTheSize) {
@@ -187,6 +248,7 @@ TEST(StrokeLayer, IncrementalRasterEqualsAFullRepaint) {
         {"backward_line", 16, 1, 1.5, 0xFF000000},
         {"backward_line", 16, 0.5, 1.5, 0xFF000000},
         {"horizontal_line", 20, 1, 1, 0},
+        {"vertical_line", 20, 1, 1.5, 0xFFFFFFFF},
     };
     bool clipped = false;
     for (const auto& c : cases) {
@@ -312,4 +374,67 @@ TEST(StrokeLayer, AnotherBrushTakingOverRedrawsInFull) {
     layer->drawContent(afterReset.cr());
     layer->platform::Sprite::drawContent(fullAfterReset.cr());
     EXPECT_TRUE(afterReset.samePixels(fullAfterReset));
+}
+
+namespace {
+
+// Draws the layer through its kept raster and directly, into targets filled with
+// background; true when every pixel agrees.
+bool rasterMatchesDirectDraw(StrokeLayer& layer, int size, uint32_t background = 0xFFFFFFFF) {
+    Target cached(size, size, background);
+    Target full(size, size, background);
+    layer.drawContent(cached.cr());
+    layer.platform::Sprite::drawContent(full.cr());
+    return cached.samePixels(full);
+}
+
+} // namespace
+
+// A run of only level and upright edges is rasterised another way than a path
+// with a slanted edge: after a straight run the first slanted move changes the
+// pixels of the whole run, for every tip.
+TEST(StrokeLayer, AStraightRunThenASlantedMoveGetsExactPixels) {
+    for (const char* type : {"square", "vertical_line", "horizontal_line", "diamond", "forward_line"}) {
+        for (double step : {1.5, 4.0}) {
+            auto layer = StrokeLayer::create();
+            auto brush = BrushTool::create(9, 0x204080, 1, 0, type);
+            Point previous(30.3, 10.6);
+            brush->apply(layer, previous);
+            for (int move = 0; move < 40; ++move) {
+                // Straight down, then across and down at once, then level.
+                const Point next = move < 20   ? Point(previous.x, previous.y + step)
+                                   : move < 30 ? Point(previous.x + step, previous.y + step * 0.7)
+                                               : Point(previous.x - step, previous.y);
+                brush->apply(layer, previous, next);
+                previous = next;
+                ASSERT_TRUE(rasterMatchesDirectDraw(*layer, 110))
+                    << type << " step " << step << " move " << move;
+            }
+        }
+    }
+}
+
+// A scribble that keeps crossing a small square: shapes whose pixels are all
+// fully covered stop being drawn, and every pixel still equals a direct draw,
+// for every tip (the backward line's first tip winds the other way).
+TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
+    for (const char* type : {"diamond", "square", "vertical_line", "horizontal_line", "forward_line",
+                             "backward_line", "round"}) {
+        auto layer = StrokeLayer::create();
+        auto brush = BrushTool::create(10, 0x204080, 1, 0, type);
+        auto at = [](int move) {
+            const double t = move * 0.11;
+            return Point(40 + 14 * std::sin(t * 1.7) * std::cos(t * 0.23),
+                         40 + 14 * std::sin(t * 0.61 + 0.4));
+        };
+        Point previous = at(0);
+        brush->apply(layer, previous);
+        for (int move = 1; move <= 700; ++move) {
+            brush->apply(layer, previous, at(move));
+            previous = at(move);
+            if (move % 7 == 0) { // several moves between two draws now and then
+                ASSERT_TRUE(rasterMatchesDirectDraw(*layer, 80)) << type << " move " << move;
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using namespace platform;
@@ -138,6 +139,50 @@ TEST(Graphics, BoundsIncludeHalfTheLineWidthAndFollowCurvesExactly) {
     fill.clear();
     EXPECT_EQ(fill.bounds(), Rectangle());
     EXPECT_TRUE(fill.isEmpty());
+}
+
+// Bounds kept while a drawing grows must be exactly those worked out afresh over
+// the finished drawing, whatever was drawn: fills, lines of several styles (their
+// ink reaching past miter joins and square caps), curves, closed shapes.
+TEST(Graphics, BoundsKeptWhileDrawingEqualThoseWorkedOutAfterwards) {
+    auto draw = [](Graphics& g, const std::function<void()>& between) {
+        g.beginFill(0x112233);
+        g.moveTo(3.25, 4.5);
+        for (int i = 0; i < 40; ++i) {
+            g.lineTo(10 + 7.3 * std::sin(i * 0.7), 12 + 9.1 * std::cos(i * 1.3));
+            between();
+        }
+        g.lineStyle(5, 0, 1, false, LineScaleMode::NORMAL, CapsStyle::SQUARE, JointStyle::MITER, 4);
+        g.curveTo(40, -30, 60, 10);
+        between();
+        g.cubicCurveTo(80, 90, -20, 70, 5, 33);
+        between();
+        g.endFill();
+        g.moveTo(-8, 2);
+        g.lineTo(-12.5, 50);
+        between();
+        g.lineStyle(2, 0);
+        g.drawRect(70, 70, 30, -90);
+        between();
+        g.lineStyle();
+        g.beginFill(0, 0.5);
+        g.drawCircle(120, 5, 9);
+        between();
+        g.lineTo(130, 130);
+        between();
+    };
+    Graphics kept;
+    draw(kept, [&] {
+        kept.bounds(false);
+        kept.bounds(true);
+        kept.inkBounds();
+    });
+    Graphics afterwards;
+    draw(afterwards, [] {});
+    EXPECT_EQ(kept.bounds(false), afterwards.bounds(false));
+    EXPECT_EQ(kept.bounds(true), afterwards.bounds(true));
+    EXPECT_EQ(kept.inkBounds(), afterwards.inkBounds());
+    EXPECT_LT(kept.inkBounds().x, kept.bounds(true).x) << "the miter joins reach further than the line";
 }
 
 TEST(Graphics, HitTestFollowsTheFilledAreaAndTheLine) {
