@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,7 +73,21 @@ struct StrokeTimes {
     std::vector<double> moves;
     double commit = 0;
     double fullRepaintAtEnd = 0;
+    // Resident memory added from the press to the last move.
+    double residentGrowthMb = 0;
 };
+
+// The process's resident memory now.
+double residentMb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
 
 // A scribble confined to an 80 x 80 square, as a child colouring in one small
 // patch does: the same pixels are crossed again and again.
@@ -94,6 +109,7 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
 
     StrokeTimes times;
     times.moves.reserve(moves);
+    const double residentBefore = residentMb();
     platform::Point at = pointer(0);
     stage->setMousePosition(at.x, at.y);
     send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
@@ -106,6 +122,7 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
         screen->flush();
         times.moves.push_back(millisecondsSince(start));
     }
+    times.residentGrowthMb = residentMb() - residentBefore;
 
     // The same last picture drawn from the whole path, as without the kept raster.
     auto full = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
@@ -189,7 +206,7 @@ double meanOf(const std::vector<double>& values, int from, int to) {
 bool reportCanvasStroke(const char* name, const std::function<platform::Point(int)>& pointer, int runs) {
     static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
     std::vector<double> at[std::size(POINTS)];
-    std::vector<double> slowest, commits, fullRepaints;
+    std::vector<double> slowest, commits, fullRepaints, residentGrowth;
     for (int run = 0; run < runs; ++run) {
         const StrokeTimes times = runStroke(pointer, CANVAS_MOVES);
         for (size_t i = 0; i < std::size(POINTS); ++i)
@@ -197,6 +214,7 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
         slowest.push_back(*std::max_element(times.moves.begin(), times.moves.end()));
         commits.push_back(times.commit);
         fullRepaints.push_back(times.fullRepaintAtEnd);
+        residentGrowth.push_back(times.residentGrowthMb);
     }
     std::printf("%s, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs (canvas alone)\n", name,
                 CANVAS_MOVES, runs);
@@ -211,6 +229,7 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     std::printf("  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
                 median(commits), CANVAS_BUDGET_MS);
     std::printf("  full repaint of the whole path, for reference:                 %.3f ms\n", median(fullRepaints));
+    std::printf("  resident memory added during the stroke:                       %.1f MB\n", median(residentGrowth));
     bool within = ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS;
     for (const auto& values : at)
         within = within && median(values) < CANVAS_BUDGET_MS;

@@ -283,11 +283,17 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<C
             uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride);
             for (int32_t u = r.x0; u < r.x1;) {
                 const int32_t i = u - m_cacheBox.x0;
-                // Most of a stroke's window is empty: skip it eight pixels at a time.
+                // Most of a stroke's window is empty, and most of the rest fully
+                // covered: both go eight pixels at a time.
                 uint64_t eight;
                 if (u + 8 <= r.x1) {
                     std::memcpy(&eight, cover + i, sizeof eight);
                     if (eight == 0) {
+                        u += 8;
+                        continue;
+                    }
+                    if (eight == ~uint64_t(0)) {
+                        std::fill_n(row + u + shiftX, 8, colour);
                         u += 8;
                         continue;
                     }
