@@ -392,7 +392,14 @@ void StrokeLayer::startShapes() const {
         return;
     m_shapes.reset(m_cacheKey.matrix);
     m_shapesReady = m_shapes.takeNew(*m_commands, *m_data);
+    m_sampled.clear();
+    m_unsampled.clear();
+    m_sampledWinding = 0;
+    m_sampledWayChanged = false;
+    const std::vector<int32_t> settled = m_shapes.newlySettled();
     m_shapes.acceptSettled();
+    if (m_shapesReady && m_shapes.certainlySlanted())
+        startSampling(settled);
 }
 
 // Each new shape's pixels are drawn again from the shapes that reach them, in rows
@@ -419,21 +426,27 @@ bool StrokeLayer::repaintNewShapes() const {
         return false;
     }
     std::vector<int32_t> unsettled;
+    std::unordered_map<int32_t, std::pair<int32_t, int32_t>> changed;
     for (uint32_t shape : m_shapes.taken()) {
         const StrokeShapes::Box& b = m_shapes.box(shape);
         const StrokeShapes::Box tile{std::max(b.x0, m_cacheBox.x0), std::max(b.y0, m_cacheBox.y0),
                                      std::min(b.x1, m_cacheBox.x1), std::min(b.y1, m_cacheBox.y1)};
         if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
             continue;
-        bool anySettled = false;
+        sampleShape(shape, b.y0, b.y1, changed);
+        bool anyDrawn = false;
         for (int32_t row = tile.y0; row < tile.y1; ++row) {
-            if (m_shapes.settled(row))
-                anySettled = true;
-            else
+            if (!m_shapes.settled(row))
                 unsettled.push_back(row);
+            else if (!m_sampled.holds(row))
+                anyDrawn = true;
         }
-        if (anySettled)
+        if (anyDrawn)
             repaintTile(tile);
+    }
+    for (const auto& [row, range] : changed) {
+        if (m_sampled.holds(row))
+            writeSampledRow(row, range.first, range.second);
     }
     std::sort(unsettled.begin(), unsettled.end());
     unsettled.erase(std::unique(unsettled.begin(), unsettled.end()), unsettled.end());
@@ -444,8 +457,89 @@ bool StrokeLayer::repaintNewShapes() const {
         repaintRows(unsettled[i], unsettled[j - 1] + 1);
         i = j;
     }
+    const std::vector<int32_t> settled = m_shapes.newlySettled();
     m_shapes.acceptSettled();
+    startSampling(settled);
     return true;
+}
+
+void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
+                              std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const {
+    // The polygon as the rasteriser receives it drawing into the raster, moved to
+    // the frame by whole pixels.
+    cairo_matrix_t toCache = m_cacheKey.matrix;
+    toCache.x0 -= m_cacheBox.x0;
+    toCache.y0 -= m_cacheBox.y0;
+    StrokeSampledRows::FixedPolygon polygon =
+        StrokeSampledRows::toFixed(toCache, m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
+    for (auto& point : polygon) {
+        point.first += m_cacheBox.x0 * 256;
+        point.second += m_cacheBox.y0 * 256;
+    }
+    const StrokeShapes::Box& b = m_shapes.box(shape);
+    if (!polygon.empty() && !m_sampledWayChanged && m_sampledWinding != 0) {
+        // The first shapes may wind the other way from all the rest (a tip
+        // drawn so on purpose): the first time a shape disagrees, the rows
+        // kept so far are given up rather than every row to come.
+        int own = 0;
+        std::unordered_map<int32_t, std::pair<int32_t, int32_t>> none;
+        StrokeSampledRows probe;
+        for (int32_t row = b.y0; row < b.y1; ++row)
+            probe.keep(row);
+        if (probe.add(polygon, b.y0, b.y1, own, none) && own != 0 && own != m_sampledWinding) {
+            m_sampledWayChanged = true;
+            for (int32_t row : m_sampled.keptRows())
+                m_unsampled.insert(row);
+            m_sampled.clear();
+            m_sampledWinding = own;
+            return;
+        }
+    }
+    if (polygon.empty() || !m_sampled.add(polygon, fromRow, toRow, m_sampledWinding, changed)) {
+        // Its spans do not simply join the others'.
+        for (int32_t row = b.y0; row < b.y1; ++row) {
+            m_sampled.drop(row);
+            m_unsampled.insert(row);
+        }
+    }
+}
+
+void StrokeLayer::startSampling(std::vector<int32_t> rows) const {
+    // Retired shapes are no longer listed: the spans could not be complete.
+    if (m_shapes.anyRetired() || rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int32_t row : rows) {
+        if (!m_unsampled.count(row))
+            m_sampled.keep(row);
+    }
+    std::unordered_map<int32_t, std::pair<int32_t, int32_t>> ignored;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
+            ++j;
+        const StrokeShapes::Box band{m_cacheBox.x0, rows[i], m_cacheBox.x1, rows[j - 1] + 1};
+        m_meeting.clear();
+        m_shapes.forEachMeeting(
+            band, [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
+        for (uint32_t shape : m_meeting)
+            sampleShape(shape, band.y0, band.y1, ignored);
+        i = j;
+    }
+}
+
+void StrokeLayer::writeSampledRow(int32_t row, int32_t x0, int32_t x1) const {
+    x0 = std::max(x0, m_cacheBox.x0);
+    x1 = std::min(x1, m_cacheBox.x1);
+    if (row < m_cacheBox.y0 || row >= m_cacheBox.y1 || x1 <= x0)
+        return;
+    cairo_surface_flush(m_cache);
+    unsigned char* pixels = cairo_image_surface_get_data(m_cache) +
+                            size_t(row - m_cacheBox.y0) * cairo_image_surface_get_stride(m_cache) +
+                            (x0 - m_cacheBox.x0);
+    m_sampled.alphas(row, x0, x1, pixels);
+    cairo_surface_mark_dirty(m_cache);
 }
 
 // Draws tile (frame pixels, within the raster) again from the shapes that reach

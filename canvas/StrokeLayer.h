@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/StrokeSampledRows.h"
 #include "canvas/StrokeShapes.h"
 #include "platform/display/Sprite.h"
 #include "platform/geom/Rectangle.h"
@@ -8,6 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace canvas {
@@ -95,6 +99,13 @@ class StrokeLayer : public platform::Sprite {
     bool repaintNewShapes() const;
     void startShapes() const;
     void repaintTile(const StrokeShapes::Box& tile) const;
+    // Adds the shape's spans to the kept sampled rows in [fromRow, toRow), or
+    // stops keeping them when the shape does not wind as the others do.
+    void sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
+                     std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const;
+    // Starts keeping the spans of rows just drawn in full, from every shape in them.
+    void startSampling(std::vector<int32_t> rows) const;
+    void writeSampledRow(int32_t row, int32_t x0, int32_t x1) const;
     void repaintRows(int32_t top, int32_t bottom) const;
     // Draws shapes (and, in the rows listed, an edge of no area that makes the
     // rasteriser sample them) into the raster, limited to area (frame pixels).
@@ -117,6 +128,12 @@ class StrokeLayer : public platform::Sprite {
     mutable StrokeShapes m_shapes;
     mutable bool m_shapesReady = false;
     mutable std::vector<uint32_t> m_meeting;
+    // The spans of the sampled rows whose every shape winds one way, which take
+    // a new shape without the rasteriser; the rows that cannot be kept so.
+    mutable StrokeSampledRows m_sampled;
+    mutable int m_sampledWinding = 0;
+    mutable bool m_sampledWayChanged = false;
+    mutable std::unordered_set<int32_t> m_unsampled;
 
     // The coverage over a box of the frame: the clip's bounding box, widened as
     // uncut clips come that reach further.

@@ -48,6 +48,7 @@ void StrokeShapes::reset(const cairo_matrix_t& matrix) {
     m_newlySettled.clear();
     m_winding = -1;
     m_retirementBroken = false;
+    m_anyRetired = false;
     for (auto& boxes : m_windingBoxes)
         boxes.clear();
     m_visited.clear();

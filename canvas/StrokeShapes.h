@@ -63,6 +63,13 @@ class StrokeShapes {
     // A shape winding the other way came after shapes were retired: only a
     // repaint from every shape is sure to be right.
     bool retirementBroken() const { return m_retirementBroken; }
+    // Whether some shape was retired: the index then no longer lists them all.
+    bool anyRetired() const { return m_anyRetired; }
+    // The shape's points (two values each) within the path's data.
+    const double* points(const std::vector<double>& data, uint32_t shape) const {
+        return data.data() + m_shapes[shape].firstValue;
+    }
+    size_t valueCount(uint32_t shape) const { return m_shapes[shape].valueCount; }
 
     // Calls visit(shape) for every shape not retired whose box meets area, once
     // each; retire(shape) returning true retires it for good.
@@ -101,6 +108,7 @@ class StrokeShapes {
     std::vector<Box> m_windingBoxes[3];
     int m_winding = -1;
     bool m_retirementBroken = false;
+    bool m_anyRetired = false;
     const std::vector<Box>* otherWinding() const;
     uint32_t m_visitStamp = 0;
     std::vector<uint32_t> m_visited;
@@ -126,9 +134,10 @@ void StrokeShapes::forEachMeeting(const Box& area, Visit visit, Retire retire) {
                     // First met in this call: visited if it reaches the area.
                     m_visited[shape] = m_visitStamp;
                     const Box& b = s.box;
-                    if (retire(shape))
+                    if (retire(shape)) {
                         s.retired = true;
-                    else if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1)
+                        m_anyRetired = true;
+                    } else if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1)
                         visit(shape);
                 }
                 if (s.retired) {

@@ -1,0 +1,209 @@
+#include "canvas/StrokeSampledRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace canvas {
+
+namespace {
+
+// The rasteriser's fixed point: a double rounded to the nearest 1/256, ties to
+// even, as adding this number leaves it in the low bits.
+constexpr double FIXED_MAGIC = 26388279066624.0; // 1.5 x 2^44
+// Far points would overflow the rasteriser's own products (and ours).
+constexpr int64_t MAX_FIXED = int64_t(32768) * 256;
+
+int32_t toFixedPoint(double value) {
+    const double shifted = value + FIXED_MAGIC;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
+}
+
+// A sub-row (1/15 of a pixel) from a fixed-point y, rounded as the rasteriser does.
+int64_t subRowOf(int64_t fixedY) {
+    return (fixedY * 15 + 128) >> 8;
+}
+
+struct Edge {
+    int64_t top = 0;                        // first sub-row
+    int64_t bottom = 0;                     // sub-row past the last
+    int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // upper and lower end
+    int dir = 0;
+};
+
+// Where the edge crosses the middle of sub-row s, in 1/256 pixel, rounded to the
+// nearest as the rasteriser's sub-row stepper rounds.
+int64_t cellAt(const Edge& e, int64_t s) {
+    if (e.x2 == e.x1)
+        return e.x1;
+    const int64_t ex = (e.x2 - e.x1) * 256;
+    const int64_t ey = (e.y2 - e.y1) * 15 * 512;
+    const int64_t t = (((2 * s + 1) << 8) - e.y1 * 15 * 2) * ex;
+    int64_t quo = t / ey;
+    int64_t rem = t % ey;
+    quo += e.x1;
+    if (rem < 0) {
+        --quo;
+        rem += ey;
+    } else if (rem >= ey) {
+        ++quo;
+        rem -= ey;
+    }
+    return quo + (rem >= ey / 2 ? 1 : 0);
+}
+
+} // namespace
+
+StrokeSampledRows::FixedPolygon StrokeSampledRows::toFixed(const cairo_matrix_t& matrix, const double* points,
+                                                           size_t valueCount) {
+    FixedPolygon polygon;
+    polygon.reserve(valueCount / 2);
+    for (size_t i = 0; i + 1 < valueCount; i += 2) {
+        double x = points[i];
+        double y = points[i + 1];
+        cairo_matrix_transform_point(&matrix, &x, &y);
+        if (!(std::abs(x) * 256 < double(MAX_FIXED) && std::abs(y) * 256 < double(MAX_FIXED)))
+            return {};
+        polygon.emplace_back(toFixedPoint(x), toFixedPoint(y));
+    }
+    return polygon;
+}
+
+void StrokeSampledRows::merge(Spans& spans, int32_t from, int32_t to) {
+    // The first span ending at or after from, and the first starting after to.
+    auto first =
+        std::lower_bound(spans.begin(), spans.end(), from,
+                         [](const std::pair<int32_t, int32_t>& s, int32_t v) { return s.second < v; });
+    auto last = std::upper_bound(first, spans.end(), to,
+                                 [](int32_t v, const std::pair<int32_t, int32_t>& s) { return v < s.first; });
+    if (first == last) {
+        spans.insert(first, {from, to});
+        return;
+    }
+    first->first = std::min(first->first, from);
+    first->second = std::max((last - 1)->second, to);
+    spans.erase(first + 1, last);
+}
+
+bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
+                            std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) {
+    const size_t n = polygon.size();
+    std::vector<Edge> edges;
+    edges.reserve(n);
+    int64_t first = INT64_MAX;
+    int64_t last = INT64_MIN;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = polygon[i];
+        const auto& b = polygon[(i + 1) % n];
+        if (a.second == b.second)
+            continue;
+        Edge e;
+        const bool down = b.second > a.second;
+        const auto& upper = down ? a : b;
+        const auto& lower = down ? b : a;
+        e.dir = down ? 1 : -1;
+        e.x1 = upper.first;
+        e.y1 = upper.second;
+        e.x2 = lower.first;
+        e.y2 = lower.second;
+        e.top = subRowOf(e.y1);
+        e.bottom = subRowOf(e.y2);
+        if (e.bottom <= e.top)
+            continue;
+        first = std::min(first, e.top);
+        last = std::max(last, e.bottom);
+        edges.push_back(e);
+    }
+    first = std::max(first, int64_t(fromRow) * SUB_ROWS);
+    last = std::min(last, int64_t(toRow) * SUB_ROWS);
+    // First the spans on every sub-row of a kept row, checking that the polygon
+    // winds the one way there; then they join the rows'.
+    struct SubSpan {
+        int64_t subRow;
+        int64_t from;
+        int64_t to;
+    };
+    std::vector<SubSpan> spans;
+    std::vector<std::pair<int64_t, int>> crossings;
+    bool rowKept = false;
+    int64_t rowIndex = INT64_MIN;
+    for (int64_t s = first; s < last; ++s) {
+        const int64_t r = s >= 0 ? s / SUB_ROWS : -((-s + SUB_ROWS - 1) / SUB_ROWS);
+        if (r != rowIndex) {
+            rowIndex = r;
+            rowKept = m_rows.count(int32_t(r)) != 0;
+        }
+        if (!rowKept) {
+            s = (r + 1) * SUB_ROWS - 1;
+            continue;
+        }
+        crossings.clear();
+        for (const Edge& e : edges) {
+            if (e.top <= s && s < e.bottom)
+                crossings.emplace_back(cellAt(e, s), e.dir);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        // Where the winding is not zero, as the rasteriser walks a sub-row.
+        int winding = 0;
+        int64_t start = 0;
+        for (const auto& [cell, dir] : crossings) {
+            if (winding == 0)
+                start = cell;
+            winding += dir;
+            if (winding != 0) {
+                // Any value but 0 and way, even between two crossings at one
+                // cell, leaves the polygon out.
+                if (way == 0)
+                    way = winding > 0 ? 1 : -1;
+                if (winding * way < 0 || std::abs(winding) > 1)
+                    return false;
+            } else if (cell > start) {
+                spans.push_back({s, start, cell});
+            }
+        }
+    }
+    for (const SubSpan& span : spans) {
+        const int64_t r =
+            span.subRow >= 0 ? span.subRow / SUB_ROWS : -((-span.subRow + SUB_ROWS - 1) / SUB_ROWS);
+        merge(m_rows[int32_t(r)].lines[span.subRow - r * SUB_ROWS], int32_t(span.from), int32_t(span.to));
+        auto [it, added] =
+            changed.try_emplace(int32_t(r), int32_t(span.from >> 8), int32_t((span.to >> 8) + 1));
+        if (!added) {
+            it->second.first = std::min(it->second.first, int32_t(span.from >> 8));
+            it->second.second = std::max(it->second.second, int32_t((span.to >> 8) + 1));
+        }
+    }
+    return true;
+}
+
+void StrokeSampledRows::alphas(int32_t rowIndex, int32_t x0, int32_t x1, unsigned char* out) const {
+    std::vector<int32_t> area(size_t(x1 - x0), 0);
+    const auto found = m_rows.find(rowIndex);
+    if (found != m_rows.end()) {
+        const int64_t left = int64_t(x0) * 256;
+        const int64_t right = int64_t(x1) * 256;
+        for (const Spans& line : found->second.lines) {
+            auto span = std::lower_bound(
+                line.begin(), line.end(), left,
+                [](const std::pair<int32_t, int32_t>& s, int64_t v) { return s.second <= v; });
+            for (; span != line.end() && span->first < right; ++span) {
+                const int64_t from = std::max<int64_t>(span->first, left);
+                const int64_t to = std::min<int64_t>(span->second, right);
+                for (int64_t x = from; x < to;) {
+                    const int64_t pixelEnd = ((x >> 8) + 1) << 8;
+                    const int64_t end = std::min(pixelEnd, to);
+                    area[size_t((x >> 8) - x0)] += int32_t(2 * (end - x));
+                    x = end;
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < area.size(); ++i) {
+        const int32_t c = area[i];
+        out[i] = static_cast<unsigned char>((c + (c << 4) + 256) >> 9);
+    }
+}
+
+} // namespace canvas
