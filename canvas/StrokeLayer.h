@@ -20,11 +20,14 @@ namespace canvas {
 // progress. A brush redraws that whole path at every move (clear, style, drawPath
 // of every shape so far), so rasterising it afresh costs more with every move.
 // This layer keeps the coverage of its last raster and, when told that the new
-// drawing is the old one plus shapes within a known area in the same opaque fill,
-// re-rasterises only the pixel rows that area touches, under the same transform
-// and clip (up to a whole-pixel shift; a clip around the whole path counts as
-// none), then composites the colour through the coverage the way the rasteriser
-// composites a fill: the pixels are exactly those of a direct draw.
+// drawing is the old one plus shapes in the same opaque fill, brings it up to
+// date under the same transform and clip (up to a whole-pixel shift; a clip
+// around the whole path counts as none), then composites the colour through the
+// coverage the way the rasteriser composites a fill: the pixels are exactly those
+// of a direct draw. Given the path itself (polygons), it redraws a new shape's
+// pixels from only what can reach them (see repaintNewShapes), so a move costs
+// the same however long the stroke; otherwise it re-rasterises the pixel rows the
+// new shapes' area touches.
 // Anything it cannot vouch for (an unannounced change, a line, a translucent
 // colour, a clip that is not whole-pixel rectangles, a target that is not an
 // image) is drawn directly.
@@ -65,6 +68,9 @@ class StrokeLayer : public platform::Sprite {
     void drawContent(cairo_t* cr) const override;
 
   private:
+    // Rows drawn above and below a repainted band and then put back.
+    static constexpr int32_t MARGIN_ROWS = 1;
+
     struct ClipRect {
         int32_t x0 = 0;
         int32_t y0 = 0;
