@@ -319,9 +319,7 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<C
 void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     const int32_t width = m_cacheBox.x1 - m_cacheBox.x0;
     const int32_t height = m_cacheBox.y1 - m_cacheBox.y0;
-    cairo_matrix_t toCache = m_cacheKey.matrix;
-    toCache.x0 -= m_cacheBox.x0;
-    toCache.y0 -= m_cacheBox.y0;
+    const cairo_matrix_t toCache = toRaster();
 
     int32_t top = 0;
     int32_t bottom = height;
@@ -353,20 +351,7 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     std::copy_n(pixels + size_t(marginTop) * stride, topBytes, saved.begin());
     std::copy_n(pixels + size_t(bottom) * stride, bottomBytes, saved.begin() + topBytes);
 
-    cairo_t* cr = cairo_create(m_cache);
-    if (!m_cacheKey.clips.empty()) {
-        for (const ClipRect& r : m_cacheKey.clips)
-            cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
-        cairo_clip(cr);
-    }
-    cairo_rectangle(cr, 0, marginTop, width, marginBottom - marginTop);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, m_cacheKey.antialias);
-    cairo_set_tolerance(cr, m_cacheKey.tolerance);
-    cairo_set_matrix(cr, &toCache);
+    cairo_t* cr = rasterContext(0, marginTop, width, marginBottom - marginTop);
     Sprite::drawContent(cr);
     cairo_destroy(cr);
 
@@ -374,6 +359,36 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     std::copy_n(saved.begin(), topBytes, pixels + size_t(marginTop) * stride);
     std::copy_n(saved.begin() + topBytes, bottomBytes, pixels + size_t(bottom) * stride);
     cairo_surface_mark_dirty(m_cache);
+}
+
+} // namespace canvas
+
+namespace canvas {
+
+cairo_matrix_t StrokeLayer::toRaster() const {
+    cairo_matrix_t matrix = m_cacheKey.matrix;
+    matrix.x0 -= m_cacheBox.x0;
+    matrix.y0 -= m_cacheBox.y0;
+    return matrix;
+}
+
+cairo_t* StrokeLayer::rasterContext(double x, double y, double width, double height) const {
+    cairo_t* cr = cairo_create(m_cache);
+    if (!m_cacheKey.clips.empty()) {
+        for (const ClipRect& r : m_cacheKey.clips)
+            cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+        cairo_clip(cr);
+    }
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, m_cacheKey.antialias);
+    cairo_set_tolerance(cr, m_cacheKey.tolerance);
+    const cairo_matrix_t matrix = toRaster();
+    cairo_set_matrix(cr, &matrix);
+    return cr;
 }
 
 } // namespace canvas

@@ -99,6 +99,12 @@ class StrokeLayer : public platform::Sprite {
     bool compositeCoverage(cairo_surface_t* target, const std::vector<ClipRect>& clips, int32_t shiftX,
                            int32_t shiftY) const;
     void repaint(const std::optional<platform::Rectangle>& area) const;
+    // The frame to the raster's pixels.
+    cairo_matrix_t toRaster() const;
+    // A context drawing into the raster as a repaint does (the key's transform,
+    // clips and rasteriser settings), limited to the rectangle (raster pixels),
+    // which it clears.
+    cairo_t* rasterContext(double x, double y, double width, double height) const;
     // Brings the raster up to date with the shapes appended since the last draw
     // from only the shapes that can touch their pixels; false when the path
     // cannot be taken shape by shape (nothing is drawn then).

@@ -91,11 +91,8 @@ void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
                               std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const {
     // The polygon as the rasteriser receives it drawing into the raster, moved to
     // the frame by whole pixels.
-    cairo_matrix_t toCache = m_cacheKey.matrix;
-    toCache.x0 -= m_cacheBox.x0;
-    toCache.y0 -= m_cacheBox.y0;
     StrokeSampledRows::FixedPolygon polygon =
-        StrokeSampledRows::toFixed(toCache, m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
+        StrokeSampledRows::toFixed(toRaster(), m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
     for (auto& point : polygon) {
         point.first += m_cacheBox.x0 * 256;
         point.second += m_cacheBox.y0 * 256;
@@ -265,18 +262,7 @@ void StrokeLayer::repaintRows(int32_t top, int32_t bottom) const {
 void StrokeLayer::fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes,
                              const std::vector<int32_t>& sampledRows) const {
     const double left = area.x0 - m_cacheBox.x0;
-    cairo_t* cr = cairo_create(m_cache);
-    cairo_rectangle(cr, left, area.y0 - m_cacheBox.y0, area.x1 - area.x0, area.y1 - area.y0);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, m_cacheKey.antialias);
-    cairo_set_tolerance(cr, m_cacheKey.tolerance);
-    cairo_matrix_t toCache = m_cacheKey.matrix;
-    toCache.x0 -= m_cacheBox.x0;
-    toCache.y0 -= m_cacheBox.y0;
-    cairo_set_matrix(cr, &toCache);
+    cairo_t* cr = rasterContext(left, area.y0 - m_cacheBox.y0, area.x1 - area.x0, area.y1 - area.y0);
     m_shapes.addToPath(cr, *m_data, shapes);
     cairo_identity_matrix(cr);
     for (int32_t row : sampledRows) {
