@@ -379,10 +379,15 @@ TEST(StrokeLayer, AnotherBrushTakingOverRedrawsInFull) {
 namespace {
 
 // Draws the layer through its kept raster and directly, into targets filled with
-// background; true when every pixel agrees.
-bool rasterMatchesDirectDraw(StrokeLayer& layer, int size, uint32_t background = 0xFFFFFFFF) {
+// background, seen through scale and then a shift; true when every pixel agrees.
+bool rasterMatchesDirectDraw(StrokeLayer& layer, int size, double scale = 1, double shiftX = 0,
+                             double shiftY = 0, uint32_t background = 0xFFFFFFFF) {
     Target cached(size, size, background);
     Target full(size, size, background);
+    for (cairo_t* cr : {cached.cr(), full.cr()}) {
+        cairo_translate(cr, shiftX, shiftY);
+        cairo_scale(cr, scale, scale);
+    }
     layer.drawContent(cached.cr());
     layer.platform::Sprite::drawContent(full.cr());
     return cached.samePixels(full);
@@ -418,8 +423,16 @@ TEST(StrokeLayer, AStraightRunThenASlantedMoveGetsExactPixels) {
 // fully covered stop being drawn, and every pixel still equals a direct draw,
 // for every tip (the backward line's first tip winds the other way).
 TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
-    for (const char* type : {"diamond", "square", "vertical_line", "horizontal_line", "forward_line",
-                             "backward_line", "round"}) {
+    struct View {
+        const char* type;
+        double scale, shiftX, shiftY;
+    } views[] = {{"diamond", 1, 0, 0},        {"square", 1, 0, 0},
+                 {"vertical_line", 1, 0, 0},  {"horizontal_line", 1, 0, 0},
+                 {"forward_line", 1, 0, 0},   {"backward_line", 1, 0, 0},
+                 {"round", 1, 0, 0},          {"diamond", 1.5, 0.3, 0.7},
+                 {"square", 1.37, 0.55, 0.1}, {"forward_line", 0.8, 0.25, 0.5}};
+    for (const View& view : views) {
+        const char* type = view.type;
         auto layer = StrokeLayer::create();
         auto brush = BrushTool::create(10, 0x204080, 1, 0, type);
         auto at = [](int move) {
@@ -433,7 +446,8 @@ TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
             brush->apply(layer, previous, at(move));
             previous = at(move);
             if (move % 7 == 0) { // several moves between two draws now and then
-                ASSERT_TRUE(rasterMatchesDirectDraw(*layer, 80)) << type << " move " << move;
+                ASSERT_TRUE(rasterMatchesDirectDraw(*layer, 120, view.scale, view.shiftX, view.shiftY))
+                    << type << " at scale " << view.scale << ", move " << move;
             }
         }
     }
