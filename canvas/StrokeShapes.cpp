@@ -147,8 +147,10 @@ void StrokeShapes::addShape(const std::vector<double>& data, uint32_t firstValue
         // A vertex is one for the rasteriser when its edges are not merged into
         // one line (clearly turning, or doubling back) and one of them clearly
         // climbs: an edge then starts or ends at it, and its row is sampled.
-        const bool corner = in > SAFE && out > SAFE &&
-                            (std::abs(turn) > 0.01 * in * out ||
+        // (Edges of half a pixel and more keep such a turn through the rounding
+        // to the fixed point, where the merging is decided.)
+        const bool corner = in > 0.5 && out > 0.5 &&
+                            (std::abs(turn) > 0.05 * in * out ||
                              (at.x - before.x) * (after.x - at.x) + (at.y - before.y) * (after.y - at.y) < 0);
         const bool climbs = std::abs(at.y - before.y) > SAFE || std::abs(after.y - at.y) > SAFE;
         const double row = std::floor(at.y);
