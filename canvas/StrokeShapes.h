@@ -38,7 +38,6 @@ class StrokeShapes {
     // nothing more is taken until reset) when the path is not made of such
     // polygons at sane, finite coordinates.
     bool takeNew(const std::vector<int32_t>& commands, const std::vector<double>& data);
-    bool usable() const { return m_usable; }
     // Whether some edge is certainly neither horizontal nor vertical: the
     // rasteriser then treats the whole path as a polygon.
     bool certainlySlanted() const { return m_slanted; }
