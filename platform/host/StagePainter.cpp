@@ -2,6 +2,7 @@
 
 #include "platform/display/Stage.h"
 #include "platform/geom/Matrix.h"
+#include "platform/geom/Rectangle.h"
 #include "platform/render/Renderer.h"
 
 #include <cmath>
@@ -20,14 +21,17 @@ Renderer::RootOptions optionsFor(const Matrix& toSurface) {
     return options;
 }
 
-// Limits cr to the stage area, leaving cr's matrix as it was.
+// Limits cr to the stage area, rounded outward to whole device pixels, leaving
+// cr's matrix as it was. A clip that covered the edge pixels in part would blend
+// each redraw with what the pixel held before, so a partial redraw at a
+// fractional scale or offset would drift from a full repaint.
 void clipToStage(cairo_t* cr, const Stage& stage, const Matrix& toSurface) {
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, toSurface.a, toSurface.b, toSurface.c, toSurface.d, toSurface.tx,
-                      toSurface.ty);
+    Rectangle area = toSurface.transformBounds(Rectangle(0, 0, stage.stageWidth(), stage.stageHeight()));
+    double x0 = std::floor(area.x);
+    double y0 = std::floor(area.y);
     cairo_save(cr);
-    cairo_transform(cr, &matrix);
-    cairo_rectangle(cr, 0, 0, stage.stageWidth(), stage.stageHeight());
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, std::ceil(area.right()) - x0, std::ceil(area.bottom()) - y0);
     cairo_restore(cr);
     cairo_clip(cr);
 }
@@ -43,16 +47,16 @@ void paintStage(cairo_t* cr, const Stage& stage, const Matrix& toSurface, Render
     cairo_restore(cr);
 }
 
-bool paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface, Renderer& renderer) {
+std::vector<PixelBox> paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface,
+                                        Renderer& renderer) {
     cairo_save(cr);
     clipToStage(cr, stage, toSurface);
     Renderer::RootOptions options = optionsFor(toSurface);
-    bool changed = !renderer.isUpToDate(cr, stage, options);
-    if (changed) {
-        renderer.renderChanges(cr, stage, options, STAGE_COLOR);
-    }
+    std::vector<PixelBox> drawn;
+    if (!renderer.isUpToDate(cr, stage, options))
+        drawn = renderer.renderChanges(cr, stage, options, STAGE_COLOR);
     cairo_restore(cr);
-    return changed;
+    return drawn;
 }
 
 } // namespace platform

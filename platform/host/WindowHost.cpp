@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -63,6 +66,64 @@ void setWindowIcon(SDL_Window* window, std::span<const uint8_t> png) {
     cairo_surface_destroy(image);
 }
 
+bool isHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+void reportNoDisplay() {
+    std::fputs("brovela: cannot open a window: no display (set DISPLAY for X11, or WAYLAND_DISPLAY for "
+               "Wayland)\n",
+               stderr);
+}
+
+// The time between two refreshes of the display the window is on, in
+// milliseconds; 60 Hz when the display does not say.
+double refreshIntervalOf(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return 1000.0 / mode.refresh_rate;
+    }
+    return 1000.0 / 60;
+}
+
+// The boxes within width x height, overlapping ones merged, and all of them
+// merged into one when there are many: the window system copies each apart.
+std::vector<PixelBox> boxesToCopy(std::vector<PixelBox> boxes, int width, int height) {
+    std::vector<PixelBox> merged;
+    for (PixelBox box : boxes) {
+        box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width), std::min(box.y1, height)};
+        if (box.empty()) {
+            continue;
+        }
+        // Fold in every box it touches, until none does.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                const PixelBox& other = merged[i];
+                if (other.x0 <= box.x1 && box.x0 <= other.x1 && other.y0 <= box.y1 && box.y0 <= other.y1) {
+                    box = {std::min(box.x0, other.x0), std::min(box.y0, other.y0), std::max(box.x1, other.x1),
+                           std::max(box.y1, other.y1)};
+                    merged.erase(merged.begin() + ptrdiff_t(i));
+                    grew = true;
+                    break;
+                }
+            }
+        }
+        merged.push_back(box);
+    }
+    constexpr size_t MAX_BOXES = 16;
+    if (merged.size() > MAX_BOXES) {
+        PixelBox all = merged.front();
+        for (const PixelBox& box : merged) {
+            all = {std::min(all.x0, box.x0), std::min(all.y0, box.y0), std::max(all.x1, box.x1),
+                   std::max(all.y1, box.y1)};
+        }
+        merged = {all};
+    }
+    return merged;
+}
+
 } // namespace
 
 WindowHost::WindowHost(std::shared_ptr<Stage> stage, Options options)
@@ -97,16 +158,32 @@ bool WindowHost::open() {
     // Frames are drawn by cairo in memory and copied to the window; an OpenGL
     // context behind the window surface would only add a driver (and its threads).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL falls back to drivers that show nothing (offscreen,
+    // dummy): an app nobody sees that never ends. Those serve only when asked for.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool explicitDriver = asked && *asked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "brovela: cannot start the video system: %s\n", SDL_GetError());
+        if (!explicitDriver) {
+            reportNoDisplay();
+        } else {
+            std::fprintf(stderr, "brovela: cannot start the video system: %s\n", SDL_GetError());
+        }
         return false;
     }
     m_videoStarted = true;
+    if (!explicitDriver && isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        reportNoDisplay();
+        return false;
+    }
     const auto& stage = m_loop.stage();
     int width = std::max(1, int(std::lround(stage->stageWidth() * m_options.scale)));
     int height = std::max(1, int(std::lround(stage->stageHeight() * m_options.scale)));
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (m_options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                width, height, flags);
     if (!m_window) {
         std::fprintf(stderr, "brovela: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -117,6 +194,7 @@ bool WindowHost::open() {
     }
     SDL_StartTextInput();
     updateViewport();
+    m_refreshInterval = refreshIntervalOf(m_window);
     return true;
 }
 
@@ -158,7 +236,8 @@ void WindowHost::handleEvent(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             updateViewport();
-            m_windowDamaged = true;
+            // The window's surface is made anew: what was drawn on it is gone.
+            m_frameStale = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             m_windowDamaged = true;
@@ -237,6 +316,13 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keysym& key = event.key.keysym;
+        if (key.sym == SDLK_F11) {
+            // The window's own key: it never reaches the stage.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                toggleFullscreen();
+            }
+            break;
+        }
         Modifiers mods = modifiersFrom(key.mod);
         uint32_t keyCode = keyCodeFromSdl(key.sym);
         uint32_t charCode = charCodeFromSdl(key.sym, mods.shift);
@@ -260,13 +346,7 @@ bool WindowHost::runFrame() {
         m_quit = true;
         return false;
     }
-    SDL_Event event;
-    while (!m_quit && SDL_PollEvent(&event)) {
-        handleEvent(event);
-        if (MouseEvent::takeUpdateAfterEventRequest()) {
-            presentGuarded();
-        }
-    }
+    takePendingEvents();
     if (m_quit) {
         return false;
     }
@@ -274,6 +354,60 @@ bool WindowHost::runFrame() {
     updateCursor();
     presentGuarded();
     return !m_quit;
+}
+
+void WindowHost::takePendingEvents() {
+    // Every pending event reaches the listeners, in order, before anything is
+    // drawn: a pointer that sends hundreds of moves a second costs one render
+    // per refresh, not one per move. Input that comes faster than it is handled
+    // is taken in slices of a refresh, so the screen still follows.
+    double start = steadyMilliseconds();
+    SDL_Event event;
+    while (!m_quit && SDL_PollEvent(&event)) {
+        takeEvent(event);
+        if (steadyMilliseconds() - start > m_refreshInterval) {
+            break;
+        }
+    }
+}
+
+void WindowHost::takeEvent(const SDL_Event& event) {
+    handleEvent(event);
+    // updateAfterEvent asks for a render before the next frame; it comes at the
+    // display's next refresh.
+    if (MouseEvent::takeUpdateAfterEventRequest()) {
+        m_renderRequested = true;
+    }
+}
+
+void WindowHost::waitUntil(double deadline) {
+    while (!m_quit) {
+        double now = steadyMilliseconds();
+        if (now >= deadline) {
+            return;
+        }
+        double renderAt = m_lastPresent + m_refreshInterval;
+        if (m_renderRequested && now >= renderAt) {
+            presentGuarded();
+            continue;
+        }
+        double wake = m_renderRequested ? std::min(deadline, renderAt) : deadline;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, std::max(1, int(std::ceil(wake - now))))) {
+            takeEvent(event);
+            takePendingEvents();
+        }
+    }
+}
+
+void WindowHost::toggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        std::fprintf(stderr, "brovela: cannot switch full screen: %s\n", SDL_GetError());
+        return;
+    }
+    updateViewport();
+    m_frameStale = true;
 }
 
 void WindowHost::presentGuarded() {
@@ -284,48 +418,82 @@ void WindowHost::presentGuarded() {
     }
 }
 
+bool WindowHost::prepareFrame(SDL_Surface* target) {
+    // cairo draws straight into the window's pixels when they are laid out as its
+    // own 32-bit pixels, so a present copies nothing; otherwise it draws into a
+    // picture of its own that the damaged rectangles are copied from.
+    Uint32 format = target->format->format;
+    bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                  target->pitch == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, target->w);
+    void* pixels = direct ? target->pixels : nullptr;
+    if (m_frame && !m_frameStale && m_framePixels == pixels &&
+        cairo_image_surface_get_width(m_frame) == target->w &&
+        cairo_image_surface_get_height(m_frame) == target->h) {
+        return false;
+    }
+    if (m_frame) {
+        cairo_surface_destroy(m_frame);
+    }
+    m_frame =
+        direct ? cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24,
+                                                     target->w, target->h, target->pitch)
+               : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target->w, target->h);
+    m_framePixels = pixels;
+    m_frameStale = false;
+    // The renderer's record of what it painted belonged to the old surface.
+    m_renderer = std::make_unique<Renderer>();
+    updateViewport();
+    return true;
+}
+
 void WindowHost::present() {
+    m_lastPresent = steadyMilliseconds();
+    m_renderRequested = false;
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target || target->w <= 0 || target->h <= 0) {
         return;
     }
-    bool fresh = !m_frame || cairo_image_surface_get_width(m_frame) != target->w ||
-                 cairo_image_surface_get_height(m_frame) != target->h;
-    if (fresh) {
-        if (m_frame) {
-            cairo_surface_destroy(m_frame);
-        }
-        m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, target->w, target->h);
-        // The renderer's record of what it painted belonged to the old surface.
-        m_renderer = std::make_unique<Renderer>();
-        updateViewport();
-    }
+    bool fresh = prepareFrame(target);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(m_frame), cairo_destroy);
     if (fresh) {
         cairo_set_source_rgb(cr.get(), 0, 0, 0);
         cairo_paint(cr.get());
     }
-    // Only what changed is painted again; an unchanged frame is not even copied,
+    // Only what changed is painted again, and only that is copied to the window,
     // unless the window lost its pixels.
-    bool changed = paintStageChanges(cr.get(), *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(),
-                                     *m_renderer);
+    std::vector<PixelBox> drawn = paintStageChanges(
+        cr.get(), *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
     cr.reset();
-    if (!changed && !fresh && !m_windowDamaged) {
+    cairo_surface_flush(m_frame);
+    std::vector<SDL_Rect> rects;
+    if (fresh || m_windowDamaged) {
+        rects.push_back({0, 0, target->w, target->h});
+    } else {
+        for (const PixelBox& box : boxesToCopy(std::move(drawn), target->w, target->h)) {
+            rects.push_back({box.x0, box.y0, box.width(), box.height()});
+        }
+    }
+    if (rects.empty()) {
         return;
     }
     m_windowDamaged = false;
-    cairo_surface_flush(m_frame);
-
-    // cairo's ARGB32 is SDL's ARGB8888 in memory on every byte order.
-    SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_frame), target->w, target->h, 32,
-                                           cairo_image_surface_get_stride(m_frame), SDL_PIXELFORMAT_ARGB8888);
-    if (source) {
+    if (!m_framePixels) {
+        // cairo's ARGB32 is SDL's ARGB8888 in memory on every byte order.
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(m_frame), target->w, target->h, 32,
+            cairo_image_surface_get_stride(m_frame), SDL_PIXELFORMAT_ARGB8888);
+        if (!source) {
+            m_windowDamaged = true;
+            return;
+        }
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(source, nullptr, target, nullptr);
+        for (SDL_Rect rect : rects) {
+            SDL_Rect to = rect;
+            SDL_BlitSurface(source, &rect, target, &to);
+        }
         SDL_FreeSurface(source);
-        SDL_UpdateWindowSurface(m_window);
     }
+    SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
 }
 
 void WindowHost::updateCursor() {
@@ -360,9 +528,8 @@ int WindowHost::run() {
             // Far behind (a stall, a debugger): start afresh instead of racing to catch up.
             next = now;
         }
-        if (next > now) {
-            SDL_Delay(Uint32(next - now));
-        }
+        // Until the next frame: input as it comes, and the renders it asks for.
+        waitUntil(next);
     }
     return 0;
 }

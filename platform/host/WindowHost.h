@@ -11,6 +11,7 @@
 #include <string>
 
 struct SDL_Cursor;
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -28,7 +29,9 @@ class Stage;
 // - the first finger on a touch screen, which acts as the mouse; other fingers
 //   are ignored, and so are the mouse events SDL makes from touches;
 // - leaving the window without a press sends the out and roll-out events.
-// Closing the window (or SIGINT / SIGTERM) ends run().
+// Closing the window (or SIGINT / SIGTERM) ends run(). Without a display it
+// opens nothing: SDL's offscreen and dummy drivers serve only when SDL_VIDEODRIVER
+// names them (as the tests do).
 class WindowHost {
   public:
     struct Options {
@@ -41,6 +44,9 @@ class WindowHost {
         std::string title = "Brovela";
         // A PNG the window shows as its icon; empty, or not a PNG, for none.
         std::span<const uint8_t> iconPng;
+        // Start full screen, at the desktop's resolution, the stage letterboxed
+        // as in a window. F11 switches between full screen and a window.
+        bool fullscreen = false;
     };
 
     WindowHost(std::shared_ptr<Stage> stage, Options options);
@@ -52,9 +58,11 @@ class WindowHost {
     bool open();
     // Runs frames at the stage's frame rate until the window is closed or
     // maxFrames have run. Opens the window if needed; returns the process's exit
-    // status (0, or 1 when the window could not be opened).
+    // status (0, or 1 when the window could not be opened). Between frames, input
+    // is taken as it comes; a render that a handler asks for (updateAfterEvent)
+    // follows at most once per refresh of the display (60 Hz when it does not say).
     int run();
-    // One frame without waiting: the queued input, the frame's work, the render.
+    // One frame without waiting: all the queued input, the frame's work, the render.
     // Returns false once the user asked to quit.
     bool runFrame();
 
@@ -65,7 +73,14 @@ class WindowHost {
     const Viewport& viewport() const { return m_viewport; }
 
   private:
+    void takePendingEvents();
+    void takeEvent(const SDL_Event& event);
+    // Takes input, and renders what it asks for, until the time deadline.
+    void waitUntil(double deadline);
     void handleEvent(const SDL_Event& event);
+    void toggleFullscreen();
+    // Makes m_frame match the window's surface; true when it is new (to be drawn whole).
+    bool prepareFrame(SDL_Surface* target);
     void pointerMoveTo(double windowX, double windowY);
     void releaseIfButtonLost(uint32_t buttonState);
     void updateViewport();
@@ -84,10 +99,20 @@ class WindowHost {
     Viewport m_viewport;
     // Pixels per window point (above 1 on high-density screens).
     double m_pixelDensity = 1;
-    // The frame is drawn here, at the window's pixel size, then copied to the window.
+    // The frame is drawn here, at the window's pixel size: into the window's own
+    // pixels (m_framePixels) where their layout allows, else into a picture of its
+    // own copied to the window.
     cairo_surface_t* m_frame = nullptr;
+    void* m_framePixels = nullptr;
+    // The window's surface was made anew (resized): m_frame must be too.
+    bool m_frameStale = false;
     // The window showed something else than m_frame (exposed, resized).
     bool m_windowDamaged = true;
+    // A handler asked for a render before the next frame.
+    bool m_renderRequested = false;
+    // When the last render began, and the display's refresh interval, in ms.
+    double m_lastPresent = 0;
+    double m_refreshInterval = 1000.0 / 60;
     std::unique_ptr<Renderer> m_renderer;
     // Press by the mouse, and the finger that acts as the mouse (-1: none).
     bool m_mousePressed = false;

@@ -86,8 +86,10 @@ class Renderer {
     // cleared to background (0xAARRGGBB) and drawn again, which gives the very
     // pixels of clearing everything and calling render. The first call, or one
     // with another root, other options or another clip, draws everything.
-    void renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                       uint32_t background);
+    // Returns the whole device pixels drawn again (empty when nothing was), so a
+    // host can copy just those to the screen.
+    std::vector<PixelBox> renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                                        uint32_t background);
 
     // Drops every kept image.
     void clearCache();

@@ -20,8 +20,8 @@ namespace platform {
 
 using namespace renderImages;
 
-void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                             uint32_t background) {
+std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
+                                             const RootOptions& options, uint32_t background) {
     IntRect target = clipRect(cr);
     prepare(root, options, target);
     std::vector<DrawStep> steps;
@@ -52,15 +52,15 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    bool any = false;
+    std::vector<IntRect> drawn;
     for (const IntRect& box : boxes) {
         IntRect inside = intersect(box, target);
         if (inside.empty())
             continue;
         cairo_rectangle(cr, inside.x0, inside.y0, inside.width(), inside.height());
-        any = true;
+        drawn.push_back(inside);
     }
-    if (any) {
+    if (!drawn.empty()) {
         // The boxes may overlap; with the winding rule their union is the clip.
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
@@ -87,6 +87,7 @@ void Renderer::renderChanges(cairo_t* cr, const DisplayObject& root, const RootO
         }
     }
     cairo_restore(cr);
+    return drawn;
 }
 
 void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,

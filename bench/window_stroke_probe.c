@@ -1,0 +1,180 @@
+/* The X side of bench/window_stroke.sh: moves the pointer over the app's window
+ * at a steady rate and reads back single pixels of the window, so that the time
+ * from the last move to the picture showing it can be measured to the
+ * millisecond (a screenshot tool takes longer than a frame).
+ *
+ *   window_stroke_probe wait WINDOW SCALE X Y purple|light SECONDS
+ *       waits until the stage pixel (X, Y) has the colour; prints the seconds waited.
+ *   window_stroke_probe stroke WINDOW SCALE PID MOVES RATE
+ *       with the button already held, moves the pointer MOVES times at RATE moves a
+ *       second in a scribble over the paint screen's canvas, the last move onto a
+ *       spot the scribble never touches; then waits for that spot to turn dark.
+ *       Prints the lag after the last move, the app's CPU use during the stroke
+ *       (PID's user and system time over the stroke's wall time) and its memory.
+ * Pointer moves are XWarpPointer calls: the server moves the real pointer, with
+ * the held button, as a mouse would.
+ */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+static void sleep_until(double ms) {
+    double left = ms - now_ms();
+    if (left > 0) {
+        struct timespec ts = {(time_t)(left / 1e3), (long)(fmod(left, 1e3) * 1e6)};
+        nanosleep(&ts, NULL);
+    }
+}
+
+static void pixel(Display* dpy, Window win, int x, int y, int* r, int* g, int* b) {
+    XImage* image = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    *r = *g = *b = -1;
+    if (!image)
+        return;
+    unsigned long p = XGetPixel(image, 0, 0);
+    *r = (int)((p >> 16) & 0xFF);
+    *g = (int)((p >> 8) & 0xFF);
+    *b = (int)(p & 0xFF);
+    XDestroyImage(image);
+}
+
+static int is_purple(int r, int g, int b) {
+    return r >= 40 && g <= 40 && b >= 20 && r > b && r > g + 30;
+}
+
+static int is_light(int r, int g, int b) {
+    return r >= 240 && g >= 240 && b >= 240;
+}
+
+static int is_dark(int r, int g, int b) {
+    return r >= 0 && r < 70 && g < 70 && b < 70;
+}
+
+/* Seconds of CPU the process has used, user and system. */
+static double cpu_seconds(int pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* f = fopen(path, "r");
+    if (!f)
+        return -1;
+    char buf[1024];
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    char* p = strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+static long status_kb(int pid, const char* field) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/status", pid);
+    FILE* f = fopen(path, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    size_t len = strlen(field);
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, field, len) == 0 && line[len] == ':')
+            value = atol(line + len + 1);
+    fclose(f);
+    return value;
+}
+
+/* A scribble over the canvas's middle (stage x 40-260, y 80-280), kept away from
+ * the spot (290, 300) where the stroke ends. */
+static void scribble_at(int move, double* x, double* y) {
+    double t = move * 0.05;
+    *x = 150 + 110 * sin(t * 0.9) * cos(t * 0.13);
+    *y = 180 + 100 * sin(t * 0.37);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: see the comment at the top of window_stroke_probe.c\n");
+        return 2;
+    }
+    Display* dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    Window win = (Window)strtoul(argv[2], NULL, 0);
+    double scale = atof(argv[3]);
+    if (strcmp(argv[1], "wait") == 0 && argc == 8) {
+        int x = (int)lround(atof(argv[4]) * scale), y = (int)lround(atof(argv[5]) * scale);
+        int purple = strcmp(argv[6], "purple") == 0;
+        double limit = atof(argv[7]) * 1e3, start = now_ms();
+        while (now_ms() - start < limit) {
+            int r, g, b;
+            pixel(dpy, win, x, y, &r, &g, &b);
+            if (purple ? is_purple(r, g, b) : is_light(r, g, b)) {
+                printf("%.2f\n", (now_ms() - start) / 1e3);
+                return 0;
+            }
+            usleep(5000);
+        }
+        fprintf(stderr, "pixel (%d, %d) did not turn %s\n", x, y, argv[6]);
+        return 1;
+    }
+    if (strcmp(argv[1], "stroke") == 0 && argc == 7) {
+        int pid = atoi(argv[4]);
+        int moves = atoi(argv[5]);
+        double rate = atof(argv[6]);
+        const double endX = 290, endY = 300;
+        int ex = (int)lround(endX * scale), ey = (int)lround(endY * scale);
+        int r, g, b;
+        pixel(dpy, win, ex, ey, &r, &g, &b);
+        if (is_dark(r, g, b)) {
+            fprintf(stderr, "the end spot is dark before the stroke\n");
+            return 1;
+        }
+        double cpu0 = cpu_seconds(pid), start = now_ms();
+        double x = 0, y = 0;
+        for (int move = 0; move < moves; ++move) {
+            if (move + 1 < moves)
+                scribble_at(move, &x, &y);
+            else
+                x = endX, y = endY;
+            sleep_until(start + move * 1e3 / rate);
+            XWarpPointer(dpy, None, win, 0, 0, 0, 0, (int)lround(x * scale), (int)lround(y * scale));
+            XFlush(dpy);
+        }
+        XSync(dpy, False);
+        double last = now_ms();
+        double cpuStroke = cpu_seconds(pid) - cpu0;
+        double lag = -1;
+        while (now_ms() - last < 60e3) {
+            pixel(dpy, win, ex, ey, &r, &g, &b);
+            if (is_dark(r, g, b)) {
+                lag = now_ms() - last;
+                break;
+            }
+            usleep(500);
+        }
+        double cpuAll = cpu_seconds(pid) - cpu0;
+        double wall = now_ms() - start;
+        printf("moves %d at %.0f/s over %.2f s: last move shown after %.1f ms; app CPU %.1f%% of a core "
+               "during the stroke (%.1f%% to the end); RSS %ld kB, peak %ld kB\n",
+               moves, rate, (last - start) / 1e3, lag, 100 * cpuStroke / ((last - start) / 1e3),
+               100 * cpuAll / (wall / 1e3), status_kb(pid, "VmRSS"), status_kb(pid, "VmHWM"));
+        return lag < 0;
+    }
+    fprintf(stderr, "usage: see the comment at the top of window_stroke_probe.c\n");
+    return 2;
+}
