@@ -87,43 +87,6 @@ double refreshIntervalOf(SDL_Window* window) {
     return 1000.0 / 60;
 }
 
-// The boxes within width x height, overlapping ones merged, and all of them
-// merged into one when there are many: the window system copies each apart.
-std::vector<PixelBox> boxesToCopy(std::vector<PixelBox> boxes, int width, int height) {
-    std::vector<PixelBox> merged;
-    for (PixelBox box : boxes) {
-        box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width), std::min(box.y1, height)};
-        if (box.empty()) {
-            continue;
-        }
-        // Fold in every box it touches, until none does.
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (size_t i = 0; i < merged.size(); ++i) {
-                const PixelBox& other = merged[i];
-                if (other.x0 <= box.x1 && box.x0 <= other.x1 && other.y0 <= box.y1 && box.y0 <= other.y1) {
-                    box = {std::min(box.x0, other.x0), std::min(box.y0, other.y0), std::max(box.x1, other.x1),
-                           std::max(box.y1, other.y1)};
-                    merged.erase(merged.begin() + ptrdiff_t(i));
-                    grew = true;
-                    break;
-                }
-            }
-        }
-        merged.push_back(box);
-    }
-    constexpr size_t MAX_BOXES = 16;
-    if (merged.size() > MAX_BOXES) {
-        PixelBox all = merged.front();
-        for (const PixelBox& box : merged) {
-            all = {std::min(all.x0, box.x0), std::min(all.y0, box.y0), std::max(all.x1, box.x1),
-                   std::max(all.y1, box.y1)};
-        }
-        merged = {all};
-    }
-    return merged;
-}
-
 } // namespace
 
 WindowHost::WindowHost(std::shared_ptr<Stage> stage, Options options)
@@ -469,7 +432,8 @@ void WindowHost::present() {
     if (fresh || m_windowDamaged) {
         rects.push_back({0, 0, target->w, target->h});
     } else {
-        for (const PixelBox& box : boxesToCopy(std::move(drawn), target->w, target->h)) {
+        // The renderer drew few boxes that do not touch, all within the stage's area.
+        for (const PixelBox& box : drawn) {
             rects.push_back({box.x0, box.y0, box.width(), box.height()});
         }
     }

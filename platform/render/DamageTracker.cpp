@@ -1,5 +1,7 @@
 #include "platform/render/DamageTracker.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 
 namespace platform {
@@ -59,6 +61,39 @@ std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
         if (!matched[j])
             add(before[j].area);
     return boxes;
+}
+
+std::vector<PixelBox> DamageTracker::merge(const std::vector<PixelBox>& boxes, size_t maxBoxes) {
+    auto bounding = [](const PixelBox& a, const PixelBox& b) {
+        return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                        std::max(a.y1, b.y1)};
+    };
+    std::vector<PixelBox> merged;
+    for (PixelBox box : boxes) {
+        if (box.empty())
+            continue;
+        // Fold in every box it touches, until none does.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                const PixelBox& other = merged[i];
+                if (other.x0 <= box.x1 && box.x0 <= other.x1 && other.y0 <= box.y1 && box.y0 <= other.y1) {
+                    box = bounding(box, other);
+                    merged.erase(merged.begin() + std::ptrdiff_t(i));
+                    grew = true;
+                    break;
+                }
+            }
+        }
+        merged.push_back(box);
+    }
+    if (merged.size() > std::max<size_t>(maxBoxes, 1)) {
+        PixelBox all = merged.front();
+        for (const PixelBox& box : merged)
+            all = bounding(all, box);
+        merged = {all};
+    }
+    return merged;
 }
 
 } // namespace platform

@@ -48,6 +48,11 @@ class DamageTracker {
     // The boxes to draw again; empty when the two frames paint the same pixels.
     static std::vector<PixelBox> damage(const std::vector<DrawStep>& before,
                                         const std::vector<DrawStep>& now);
+
+    // The same area as few boxes that do not touch: boxes that overlap or touch
+    // become their bounding box, and more than maxBoxes become one. Each box can
+    // then be drawn, or copied to a screen, on its own.
+    static std::vector<PixelBox> merge(const std::vector<PixelBox>& boxes, size_t maxBoxes);
 };
 
 } // namespace platform

@@ -20,6 +20,14 @@ namespace platform {
 
 using namespace renderImages;
 
+namespace {
+
+// Damage in more places than this is drawn again as one box around them all:
+// each box costs a walk of the display list.
+constexpr size_t MAX_REDRAWN_BOXES = 4;
+
+} // namespace
+
 std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
                                              const RootOptions& options, uint32_t background) {
     IntRect target = clipRect(cr);
@@ -52,27 +60,25 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    std::vector<IntRect> drawn;
-    for (const IntRect& box : boxes) {
-        IntRect inside = intersect(box, target);
-        if (inside.empty())
-            continue;
-        cairo_rectangle(cr, inside.x0, inside.y0, inside.width(), inside.height());
-        drawn.push_back(inside);
-    }
-    if (!drawn.empty()) {
-        // The boxes may overlap; with the winding rule their union is the clip.
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_clip(cr);
+    std::vector<IntRect> inside;
+    for (const IntRect& box : boxes)
+        inside.push_back(intersect(box, target));
+    // Each box is drawn under a clip of its own: cairo gives an edge crossing a
+    // pixel the same value under any one whole-pixel rectangle, but may round it
+    // differently under a union of several.
+    std::vector<IntRect> drawn = DamageTracker::merge(inside, MAX_REDRAWN_BOXES);
+    for (const IntRect& box : drawn) {
         cairo_save(cr);
+        cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
+        cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
                               (background & 0xFF) / 255.0, (background >> 24) / 255.0);
         cairo_paint(cr);
-        cairo_restore(cr);
         renderWithin(cr, root, options, target);
-    } else {
-        cairo_new_path(cr);
+        cairo_restore(cr);
+    }
+    if (drawn.empty()) {
         // Nothing on the target changed, so it still shows exactly the current
         // state: let isUpToDate say so until something changes again.
         if (m_lastFrame && m_lastFrame->root.lock().get() == &root && m_lastFrame->targetArea == target &&
