@@ -10,7 +10,8 @@
  *       second in a scribble over the paint screen's canvas, the last move onto a
  *       spot the scribble never touches; then waits for that spot to turn dark.
  *       Prints the lag after the last move, the app's CPU use during the stroke
- *       (PID's user and system time over the stroke's wall time) and its memory.
+ *       (PID's user and system time over the stroke's wall time) and its resident
+ *       memory: the most seen during the stroke, after it, and the process's peak.
  * Pointer moves are XWarpPointer calls: the server moves the real pointer, with
  * the held button, as a mouse would.
  */
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "the end spot is dark before the stroke\n");
             return 1;
         }
+        long strokeRss = 0;
         double cpu0 = cpu_seconds(pid), start = now_ms();
         double x = 0, y = 0;
         for (int move = 0; move < moves; ++move) {
@@ -154,6 +156,10 @@ int main(int argc, char** argv) {
             sleep_until(start + move * 1e3 / rate);
             XWarpPointer(dpy, None, win, 0, 0, 0, 0, (int)lround(x * scale), (int)lround(y * scale));
             XFlush(dpy);
+            if (move % 100 == 0) {
+                long rss = status_kb(pid, "VmRSS");
+                strokeRss = rss > strokeRss ? rss : strokeRss;
+            }
         }
         XSync(dpy, False);
         double last = now_ms();
@@ -170,9 +176,10 @@ int main(int argc, char** argv) {
         double cpuAll = cpu_seconds(pid) - cpu0;
         double wall = now_ms() - start;
         printf("moves %d at %.0f/s over %.2f s: last move shown after %.1f ms; app CPU %.1f%% of a core "
-               "during the stroke (%.1f%% to the end); RSS %ld kB, peak %ld kB\n",
+               "during the stroke (%.1f%% to the end); RSS at most %ld kB during the stroke, %ld kB after; "
+               "process peak %ld kB\n",
                moves, rate, (last - start) / 1e3, lag, 100 * cpuStroke / ((last - start) / 1e3),
-               100 * cpuAll / (wall / 1e3), status_kb(pid, "VmRSS"), status_kb(pid, "VmHWM"));
+               100 * cpuAll / (wall / 1e3), strokeRss, status_kb(pid, "VmRSS"), status_kb(pid, "VmHWM"));
         return lag < 0;
     }
     fprintf(stderr, "usage: see the comment at the top of window_stroke_probe.c\n");

@@ -349,7 +349,9 @@ void WindowHost::waitUntil(double deadline) {
         if (now >= deadline) {
             return;
         }
-        double renderAt = m_lastPresent + m_refreshInterval;
+        // At most one render a refresh, and, in a window so large that a render
+        // takes long, renders on request take at most a quarter of the time.
+        double renderAt = m_lastPresent + std::max(m_refreshInterval, 4 * m_renderCost);
         if (m_renderRequested && now >= renderAt) {
             presentGuarded();
             continue;
@@ -374,7 +376,11 @@ void WindowHost::toggleFullscreen() {
 }
 
 void WindowHost::presentGuarded() {
-    if (!runGuarded("render", [this] { present(); })) {
+    double start = steadyMilliseconds();
+    bool drawn = runGuarded("render", [this] { present(); });
+    // A smoothed cost, so that one slow render (a new screen) weighs little.
+    m_renderCost += (steadyMilliseconds() - start - m_renderCost) / 4;
+    if (!drawn) {
         // A frame that failed half-way leaves the kept picture in doubt: start afresh.
         m_renderer = std::make_unique<Renderer>();
         m_windowDamaged = true;

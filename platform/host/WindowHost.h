@@ -113,6 +113,8 @@ class WindowHost {
     // When the last render began, and the display's refresh interval, in ms.
     double m_lastPresent = 0;
     double m_refreshInterval = 1000.0 / 60;
+    // What a render and present has cost lately, in ms.
+    double m_renderCost = 0;
     std::unique_ptr<Renderer> m_renderer;
     // Press by the mouse, and the finger that acts as the mouse (-1: none).
     bool m_mousePressed = false;
