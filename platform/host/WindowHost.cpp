@@ -118,8 +118,8 @@ bool WindowHost::open() {
     }
     // Touches reach us as finger events; the mouse must not pose as a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // Frames are drawn by cairo in memory and copied to the window; an OpenGL
-    // context behind the window surface would only add a driver (and its threads).
+    // Frames are drawn by cairo into the window's surface; an OpenGL context
+    // behind that surface would only add a driver (and its threads).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL falls back to drivers that show nothing (offscreen,
     // dummy): an app nobody sees that never ends. Those serve only when asked for.
