@@ -39,14 +39,12 @@ class WindowHost {
         double scale = 1;
         // Quit after this many frames; empty runs until the window closes.
         std::optional<uint64_t> maxFrames;
-        // Start full screen at the desktop's resolution, the stage letterboxed.
+        // Start full screen at the desktop's resolution, the stage letterboxed
+        // as in a window. F11 switches between full screen and a window.
         bool fullscreen = false;
         std::string title = "Brovela";
         // A PNG the window shows as its icon; empty, or not a PNG, for none.
         std::span<const uint8_t> iconPng;
-        // Start full screen, at the desktop's resolution, the stage letterboxed
-        // as in a window. F11 switches between full screen and a window.
-        bool fullscreen = false;
     };
 
     WindowHost(std::shared_ptr<Stage> stage, Options options);
