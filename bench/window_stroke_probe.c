@@ -63,17 +63,24 @@ static int is_dark(int r, int g, int b) {
     return r >= 0 && r < 70 && g < 70 && b < 70;
 }
 
-/* Seconds of CPU the process has used, user and system. */
-static double cpu_seconds(int pid) {
+/* /proc/PID/NAME into buf, as a string; false when it cannot be read. */
+static int read_proc(int pid, const char* name, char* buf, size_t size) {
     char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    snprintf(path, sizeof path, "/proc/%d/%s", pid, name);
     FILE* f = fopen(path, "r");
     if (!f)
-        return -1;
-    char buf[1024];
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
+        return 0;
+    size_t n = fread(buf, 1, size - 1, f);
     fclose(f);
     buf[n] = 0;
+    return 1;
+}
+
+/* Seconds of CPU the process has used, user and system. */
+static double cpu_seconds(int pid) {
+    char buf[1024];
+    if (!read_proc(pid, "stat", buf, sizeof buf))
+        return -1;
     char* p = strrchr(buf, ')');
     unsigned long utime = 0, stime = 0;
     if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
@@ -81,20 +88,16 @@ static double cpu_seconds(int pid) {
     return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 }
 
+/* A field of /proc/PID/status in kB ("VmRSS", "VmHWM"); -1 when unknown. */
 static long status_kb(int pid, const char* field) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/status", pid);
-    FILE* f = fopen(path, "r");
-    if (!f)
+    char buf[4096];
+    if (!read_proc(pid, "status", buf, sizeof buf))
         return -1;
-    char line[256];
-    long value = -1;
     size_t len = strlen(field);
-    while (fgets(line, sizeof line, f))
+    for (char* line = buf; line && *line; line = strchr(line, '\n') ? strchr(line, '\n') + 1 : NULL)
         if (strncmp(line, field, len) == 0 && line[len] == ':')
-            value = atol(line + len + 1);
-    fclose(f);
-    return value;
+            return atol(line + len + 1);
+    return -1;
 }
 
 /* A scribble over the canvas's middle (stage x 40-260, y 80-280), kept away from
