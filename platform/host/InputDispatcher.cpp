@@ -65,8 +65,9 @@ void InputDispatcher::dispatchMouse(const std::shared_ptr<InteractiveObject>& ta
     runGuarded(type, [&] { target->dispatchEvent(event); });
 }
 
-void InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& target, Modifiers modifiers) {
+bool InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& target, Modifiers modifiers) {
     auto previous = m_hoverTarget.lock();
+    bool sent = false;
     std::vector<std::shared_ptr<InteractiveObject>> newChain;
     if (target && target != m_stage) {
         newChain = chainOf(target);
@@ -75,6 +76,7 @@ void InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& targ
 
     if (previous != hovered && previous) {
         dispatchMouse(previous, MouseEvent::MOUSE_OUT, true, hovered, modifiers);
+        sent = true;
     }
     // rollOut, innermost first, to what got a rollOver and is no longer in the chain.
     std::vector<std::shared_ptr<InteractiveObject>> stillOver;
@@ -87,6 +89,7 @@ void InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& targ
             stillOver.push_back(object);
         } else {
             dispatchMouse(object, MouseEvent::ROLL_OUT, false, hovered, modifiers);
+            sent = true;
         }
     }
     std::reverse(stillOver.begin(), stillOver.end());
@@ -96,13 +99,16 @@ void InputDispatcher::updateHover(const std::shared_ptr<InteractiveObject>& targ
         m_rolledOver.push_back(object);
         if (!holds(stillOver, object.get())) {
             dispatchMouse(object, MouseEvent::ROLL_OVER, false, previous, modifiers);
+            sent = true;
         }
     }
     m_hoverTarget = hovered;
     m_overButton = std::any_of(newChain.begin(), newChain.end(), [](const auto& o) { return isButton(*o); });
     if (previous != hovered && hovered) {
         dispatchMouse(hovered, MouseEvent::MOUSE_OVER, true, previous, modifiers);
+        sent = true;
     }
+    return sent;
 }
 
 void InputDispatcher::pointerMove(const Point& position, Modifiers modifiers) {
@@ -112,10 +118,14 @@ void InputDispatcher::pointerMove(const Point& position, Modifiers modifiers) {
     m_modifiers = modifiers;
     m_stage->setMousePosition(position.x, position.y);
     auto target = targetAt(position);
-    updateHover(target, modifiers);
+    bool hoverEventsSent = updateHover(target, modifiers);
     if (moved) {
-        // The hover events may have changed the display list: ask again.
-        dispatchMouse(targetAt(position), MouseEvent::MOUSE_MOVE, true, nullptr, modifiers);
+        // The hover events' listeners may have changed the display list: then ask
+        // again. Without them nothing ran since, and looking again (a hit test of
+        // every shape under the pointer, a long stroke's whole path among them)
+        // would find the same.
+        dispatchMouse(hoverEventsSent ? targetAt(position) : target, MouseEvent::MOUSE_MOVE, true, nullptr,
+                      modifiers);
     }
 }
 

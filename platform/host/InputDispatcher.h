@@ -84,7 +84,8 @@ class InputDispatcher {
   private:
     void dispatchMouse(const std::shared_ptr<InteractiveObject>& target, const char* type, bool bubbles,
                        const std::shared_ptr<InteractiveObject>& related, Modifiers modifiers);
-    void updateHover(const std::shared_ptr<InteractiveObject>& target, Modifiers modifiers);
+    // Sends the over, out and roll events for a new hover target; true when it sent any.
+    bool updateHover(const std::shared_ptr<InteractiveObject>& target, Modifiers modifiers);
     void moveFocusTo(const std::shared_ptr<InteractiveObject>& target);
     void dispatchKey(const char* type, uint32_t keyCode, uint32_t charCode, Modifiers modifiers);
     std::shared_ptr<InteractiveObject> keyTarget() const;
