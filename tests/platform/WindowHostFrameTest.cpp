@@ -30,13 +30,18 @@ uint32_t rgbAt(SDL_Surface* surface, int x, int y) {
     return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
 }
 
-// Counts its draws; its content never changes.
+// Counts its draws and hit tests; its content never changes.
 class CountingShape : public Shape {
   public:
     mutable int draws = 0;
+    mutable int hitTests = 0;
     void drawContent(cairo_t* cr) const override {
         ++draws;
         Shape::drawContent(cr);
+    }
+    bool hitTestContent(double localX, double localY, bool shapeFlag) const override {
+        ++hitTests;
+        return Shape::hitTestContent(localX, localY, shapeFlag);
     }
 };
 
@@ -103,7 +108,7 @@ TEST(WindowHostFrame, MovesQueuedWithinAFrameAllArriveInOrderBeforeOneRender) {
     stage->addEventListener(MouseEvent::MOUSE_MOVE, listener(&seen, [&](Event& event) {
                                 auto& move = static_cast<MouseEvent&>(event);
                                 seen.push_back({move.stageX(), move.stageY()});
-                                follower->setX(move.stageX());
+                                follower->setX(move.stageX() + 100);
                                 follower->setY(move.stageY());
                                 move.updateAfterEvent();
                             }));
@@ -111,9 +116,13 @@ TEST(WindowHostFrame, MovesQueuedWithinAFrameAllArriveInOrderBeforeOneRender) {
     ASSERT_TRUE(host.open());
     host.runFrame();
     under->draws = 0;
+    under->hitTests = 0;
     for (int i = 0; i < 40; ++i)
         pushMotion(10 + i, 20 + i);
     ASSERT_TRUE(host.runFrame());
+    // One look under the pointer a move (a hit test of a long stroke costs
+    // its length), and at most one more for the frame's hover check.
+    EXPECT_LE(under->hitTests, 41);
     ASSERT_EQ(seen.size(), 40u);
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(seen[size_t(i)], Point(10 + i, 20 + i)) << "move " << i;
