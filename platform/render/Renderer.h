@@ -155,6 +155,8 @@ class Renderer {
     void prepare(const DisplayObject& root, const RootOptions& options, const IntRect& targetArea);
     void renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
                       const IntRect& targetArea);
+    // Every bitmap the steps of the last renderChanges pass show, at its version now.
+    BitmapLog bitmapsShown() const;
     void recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
                     uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
                     BlendOperation blend, const IntRect& area);

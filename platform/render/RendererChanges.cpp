@@ -93,7 +93,28 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
         }
     }
     cairo_restore(cr);
+    if (m_lastFrame && m_lastFrame->root.lock().get() == &root && m_lastFrame->targetArea == target)
+        m_lastFrame->bitmaps = bitmapsShown();
     return drawn;
+}
+
+Renderer::BitmapLog Renderer::bitmapsShown() const {
+    // A redraw of some boxes notes only the pictures drawn in them; isUpToDate
+    // must watch every picture the frame shows, so they are taken from the
+    // steps just noted: what each kept subtree shows, and each picture of its own.
+    BitmapLog log;
+    auto note = [&log](const BitmapData* data) {
+        log.emplace_back(std::const_pointer_cast<BitmapData>(data->weak_from_this().lock()), data->version());
+    };
+    for (const auto& [object, entry] : m_subtreeBitmaps)
+        for (const BitmapData* data : entry.bitmaps)
+            note(data);
+    for (const DrawStep& step : m_lastSteps->steps)
+        if (step.kind == DrawStep::Kind::Content)
+            if (auto* bitmap = dynamic_cast<const Bitmap*>(static_cast<const DisplayObject*>(step.object)))
+                if (auto data = bitmap->bitmapData())
+                    note(data.get());
+    return log;
 }
 
 void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,

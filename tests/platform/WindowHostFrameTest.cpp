@@ -250,3 +250,38 @@ TEST(WindowHostFrame, F11SwitchesFullScreenAndTheStageStaysLetterboxed) {
     EXPECT_TRUE(isFull());
     EXPECT_TRUE(keys.empty()) << "F11 belongs to the window, not to the stage";
 }
+
+TEST(WindowHostFrame, APictureChangedAfterARedrawInSeveralPlacesIsShown) {
+    // Two changes far apart are drawn again as two boxes; a picture drawn in
+    // either, here inside a layer kept as an image, must still be watched.
+    auto stage = Stage::create();
+    auto pixels = BitmapData::create(20, 20, true, 0xFF336699);
+    for (double x : {10.0, 250.0}) {
+        auto kept = Sprite::create();
+        kept->addChild(Bitmap::create(x < 100 ? pixels : BitmapData::create(20, 20, true, 0xFF996633)));
+        kept->setCacheAsBitmap(true);
+        kept->setX(x);
+        kept->setY(x < 100 ? 10 : 400);
+        stage->addChild(kept);
+    }
+    std::vector<std::shared_ptr<Shape>> movers;
+    for (double y : {12.0, 402.0}) {
+        auto mover = Shape::create();
+        mover->graphics().beginFill(0xCC0000);
+        mover->graphics().drawRect(0, 0, 4, 4);
+        mover->setY(y);
+        stage->addChild(mover);
+        movers.push_back(mover);
+    }
+    WindowHost host(stage, {});
+    ASSERT_TRUE(host.open());
+    host.runFrame();
+    for (int step = 0; step < 4; ++step) {
+        movers[0]->setX(12 + step);
+        movers[1]->setX(252 + step);
+        ASSERT_TRUE(host.runFrame());
+        pixels->setPixel32(step, step, 0xFFFFFF00);
+        ASSERT_TRUE(host.runFrame());
+        ASSERT_EQ(differenceFromFullRepaint(host), "") << "step " << step;
+    }
+}
