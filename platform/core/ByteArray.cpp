@@ -5,14 +5,12 @@
 
 namespace platform {
 
-void ByteArray::makeRoomAtPosition(size_t count)
-{
+void ByteArray::makeRoomAtPosition(size_t count) {
     if (m_position + count > m_bytes.size())
         m_bytes.resize(m_position + count);
 }
 
-void ByteArray::writeByte(int32_t value)
-{
+void ByteArray::writeByte(int32_t value) {
     if (m_position == m_bytes.size()) {
         m_bytes.push_back(static_cast<uint8_t>(value & 0xFF));
         ++m_position;
@@ -22,8 +20,7 @@ void ByteArray::writeByte(int32_t value)
     m_bytes[m_position++] = static_cast<uint8_t>(value & 0xFF);
 }
 
-void ByteArray::writeBytes(const uint8_t* data, size_t count)
-{
+void ByteArray::writeBytes(const uint8_t* data, size_t count) {
     if (count == 0)
         return;
     makeRoomAtPosition(count);
@@ -31,19 +28,16 @@ void ByteArray::writeBytes(const uint8_t* data, size_t count)
     m_position += count;
 }
 
-void ByteArray::writeUTFBytes(const std::string& text)
-{
+void ByteArray::writeUTFBytes(const std::string& text) {
     writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-void ByteArray::setLength(size_t length)
-{
+void ByteArray::setLength(size_t length) {
     m_bytes.resize(length);
     m_position = std::min(m_position, length);
 }
 
-void ByteArray::clear()
-{
+void ByteArray::clear() {
     m_bytes.clear();
     m_position = 0;
 }

@@ -10,7 +10,7 @@ namespace platform {
 // A growable buffer of bytes with a write position, as the encoder and the upload
 // use it. Writing at the end appends; writing before the end overwrites.
 class ByteArray {
-public:
+  public:
     ByteArray() = default;
 
     // Writes the low 8 bits of value at the position and advances it.
@@ -37,7 +37,7 @@ public:
     const uint8_t* data() const { return m_bytes.data(); }
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
-private:
+  private:
     void makeRoomAtPosition(size_t count);
 
     std::vector<uint8_t> m_bytes;

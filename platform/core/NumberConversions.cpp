@@ -4,8 +4,7 @@
 
 namespace platform {
 
-uint32_t toUint32(double value)
-{
+uint32_t toUint32(double value) {
     if (!std::isfinite(value))
         return 0;
     double truncated = std::trunc(value);
@@ -16,14 +15,12 @@ uint32_t toUint32(double value)
     return static_cast<uint32_t>(wrapped);
 }
 
-int32_t toInt32(double value)
-{
+int32_t toInt32(double value) {
     // Two's complement reinterpretation of the wrapped value is well defined since C++20.
     return static_cast<int32_t>(toUint32(value));
 }
 
-double roundHalfUp(double value)
-{
+double roundHalfUp(double value) {
     return std::floor(value + 0.5);
 }
 

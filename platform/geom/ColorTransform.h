@@ -20,9 +20,7 @@ struct ColorTransform {
     ColorTransform(double rm, double gm, double bm, double am, double ro = 0, double go = 0, double bo = 0,
                    double ao = 0)
         : redMultiplier(rm), greenMultiplier(gm), blueMultiplier(bm), alphaMultiplier(am), redOffset(ro),
-          greenOffset(go), blueOffset(bo), alphaOffset(ao)
-    {
-    }
+          greenOffset(go), blueOffset(bo), alphaOffset(ao) {}
 
     // The colour 0xRRGGBB made of the three offsets.
     uint32_t color() const;
@@ -31,8 +29,7 @@ struct ColorTransform {
     void setColor(uint32_t rgb);
     // Appends second: the result applies this transform, then second.
     void concat(const ColorTransform& second);
-    bool isIdentity() const
-    {
+    bool isIdentity() const {
         return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && alphaMultiplier == 1 &&
                redOffset == 0 && greenOffset == 0 && blueOffset == 0 && alphaOffset == 0;
     }

@@ -6,8 +6,7 @@
 
 namespace platform {
 
-void Matrix::concat(const Matrix& m)
-{
+void Matrix::concat(const Matrix& m) {
     Matrix r;
     r.a = a * m.a + b * m.c;
     r.b = a * m.b + b * m.d;
@@ -18,8 +17,7 @@ void Matrix::concat(const Matrix& m)
     *this = r;
 }
 
-void Matrix::invert()
-{
+void Matrix::invert() {
     double det = a * d - b * c;
     if (det == 0 || !std::isfinite(det)) {
         *this = Matrix(1, 0, 0, 1, -tx, -ty);
@@ -35,20 +33,17 @@ void Matrix::invert()
     *this = r;
 }
 
-void Matrix::rotate(double angle)
-{
+void Matrix::rotate(double angle) {
     double cosA = std::cos(angle);
     double sinA = std::sin(angle);
     concat(Matrix(cosA, sinA, -sinA, cosA, 0, 0));
 }
 
-void Matrix::scale(double sx, double sy)
-{
+void Matrix::scale(double sx, double sy) {
     concat(Matrix(sx, 0, 0, sy, 0, 0));
 }
 
-void Matrix::createBox(double scaleX, double scaleY, double rotation, double tx_, double ty_)
-{
+void Matrix::createBox(double scaleX, double scaleY, double rotation, double tx_, double ty_) {
     double cosA = std::cos(rotation);
     double sinA = std::sin(rotation);
     a = cosA * scaleX;
@@ -59,14 +54,12 @@ void Matrix::createBox(double scaleX, double scaleY, double rotation, double tx_
     ty = ty_;
 }
 
-void Matrix::createGradientBox(double width, double height, double rotation, double tx_, double ty_)
-{
+void Matrix::createGradientBox(double width, double height, double rotation, double tx_, double ty_) {
     // Gradients are defined on a square of 1638.4 pixels centred on the origin.
     createBox(width / 1638.4, height / 1638.4, rotation, tx_ + width / 2, ty_ + height / 2);
 }
 
-Rectangle Matrix::transformBounds(const Rectangle& r) const
-{
+Rectangle Matrix::transformBounds(const Rectangle& r) const {
     double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
     for (Point corner : {r.topLeft(), Point(r.right(), r.y), r.bottomRight(), Point(r.x, r.bottom())}) {
         Point p = transformPoint(corner);

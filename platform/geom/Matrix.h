@@ -16,9 +16,7 @@ struct Matrix {
 
     Matrix() = default;
     Matrix(double a_, double b_, double c_, double d_, double tx_, double ty_)
-        : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_)
-    {
-    }
+        : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_) {}
 
     void identity() { *this = Matrix(); }
     // Appends other: the result first applies this matrix, then other.
@@ -31,8 +29,7 @@ struct Matrix {
     // Appends a scale.
     void scale(double sx, double sy);
     // Appends a translation.
-    void translate(double dx, double dy)
-    {
+    void translate(double dx, double dy) {
         tx += dx;
         ty += dy;
     }
@@ -52,14 +49,12 @@ struct Matrix {
     bool operator==(const Matrix& other) const = default;
 
     // this * other as a new matrix (this first, then other).
-    Matrix concatenated(const Matrix& other) const
-    {
+    Matrix concatenated(const Matrix& other) const {
         Matrix result = *this;
         result.concat(other);
         return result;
     }
-    Matrix inverted() const
-    {
+    Matrix inverted() const {
         Matrix result = *this;
         result.invert();
         return result;

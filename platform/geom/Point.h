@@ -15,8 +15,7 @@ struct Point {
     double length() const { return std::sqrt(x * x + y * y); }
     Point add(const Point& other) const { return {x + other.x, y + other.y}; }
     Point subtract(const Point& other) const { return {x - other.x, y - other.y}; }
-    void offset(double dx, double dy)
-    {
+    void offset(double dx, double dy) {
         x += dx;
         y += dy;
     }

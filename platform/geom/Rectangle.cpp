@@ -4,15 +4,13 @@
 
 namespace platform {
 
-bool Rectangle::containsRect(const Rectangle& r) const
-{
+bool Rectangle::containsRect(const Rectangle& r) const {
     if (r.isEmpty())
         return false;
     return r.x >= x && r.y >= y && r.right() <= right() && r.bottom() <= bottom();
 }
 
-Rectangle Rectangle::intersection(const Rectangle& r) const
-{
+Rectangle Rectangle::intersection(const Rectangle& r) const {
     double left = std::max(x, r.x);
     double top = std::max(y, r.y);
     double right = std::min(this->right(), r.right());
@@ -22,8 +20,7 @@ Rectangle Rectangle::intersection(const Rectangle& r) const
     return {left, top, right - left, bottom - top};
 }
 
-Rectangle Rectangle::unionWith(const Rectangle& r) const
-{
+Rectangle Rectangle::unionWith(const Rectangle& r) const {
     if (isEmpty())
         return r;
     if (r.isEmpty())

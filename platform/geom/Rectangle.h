@@ -35,13 +35,11 @@ struct Rectangle {
     // The smallest rectangle holding both; an empty one adds nothing.
     Rectangle unionWith(const Rectangle& r) const;
 
-    void offset(double dx, double dy)
-    {
+    void offset(double dx, double dy) {
         x += dx;
         y += dy;
     }
-    void inflate(double dx, double dy)
-    {
+    void inflate(double dx, double dy) {
         x -= dx;
         y -= dy;
         width += 2 * dx;
