@@ -60,9 +60,15 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
+    // What changed is drawn again in whole rows of the target. Cairo rasterises
+    // a shape row by row and chooses how to sample each row (analytically, or
+    // at sub-rows) from every edge crossing it; a clip that cuts a shape at the
+    // side replaces the edges beyond it, which can change that choice and so the
+    // antialiased pixels inside the clip by a level. Clipped above and below
+    // only, every row keeps the edges of a full repaint.
     std::vector<IntRect> inside;
     for (const IntRect& box : boxes)
-        inside.push_back(intersect(box, target));
+        inside.push_back(intersect(IntRect{target.x0, box.y0, target.x1, box.y1}, target));
     // Each box is drawn under a clip of its own: cairo gives an edge crossing a
     // pixel the same value under any one whole-pixel rectangle, but may round it
     // differently under a union of several.

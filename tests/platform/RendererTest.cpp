@@ -860,8 +860,9 @@ TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
     };
     // The target is marked with a colour no frame paints before the disc comes:
     // every pixel the disc changes is painted as a full repaint has it, and
-    // nothing away from the disc (and the disc added before it, whose place may
-    // be painted once more) is painted at all.
+    // nothing away from the rows of the disc (and of the disc added before it,
+    // whose place may be painted once more) is painted at all: what changed is
+    // drawn again in whole rows.
     constexpr uint32_t MARK = 0xFF00FF00;
     Point previous(-100, -100);
     auto addDisc = [&](double x, double y) {
@@ -874,9 +875,7 @@ TEST(Renderer, AMaskThatGainsChildrenIsRedrawnOnlyUnderThem) {
         for (int py = 0; py < 60; ++py)
             for (int px = 0; px < 60; ++px) {
                 uint32_t got = target->getPixel32(px, py);
-                auto nearDisc = [&](const Point& p) {
-                    return px >= p.x - 2 && px < p.x + 13 && py >= p.y - 2 && py < p.y + 13;
-                };
+                auto nearDisc = [&](const Point& p) { return py >= p.y - 2 && py < p.y + 13; };
                 bool near = nearDisc(Point(x, y)) || nearDisc(previous);
                 uint32_t expected = after->getPixel32(px, py);
                 if (expected != before->getPixel32(px, py)) {
