@@ -114,3 +114,35 @@ TEST(RendererExact, AnObjectCutByTheRedrawnAreaKeepsThePixelsOfAFullRepaint) {
     target.drawChanges(*stage);
     EXPECT_EQ(target.differenceFromFullRepaint(*stage), "");
 }
+
+TEST(RendererExact, APictureEnlargedPixelForPixelSamplesTheSameRowsWhereverTheRedrawStarts) {
+    // The canvas's picture shown half as large again: every third screen row's
+    // centre falls exactly on the border between two picture rows. Which one it
+    // shows must not depend on which rows are drawn again.
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "under a scroll rectangle" : "plain");
+        auto stage = Sprite::create();
+        auto pixels = BitmapData::create(310, 320, true, 0xFFFFFFFF);
+        for (int32_t y = 0; y < 320; y += 2)
+            pixels->fillRect(Rectangle(0, y, 310, 1), 0xFF000000);
+        auto holder = Sprite::create();
+        auto picture = Bitmap::create(pixels);
+        holder->addChild(picture);
+        holder->setX(4);
+        holder->setY(5);
+        if (clipped)
+            holder->setScrollRect(Rectangle(0, 0, 310, 320));
+        auto marker = Shape::create();
+        marker->graphics().beginFill(0xFF0000);
+        marker->graphics().drawRect(0, 0, 4, 4);
+        stage->addChild(holder);
+        stage->addChild(marker);
+        KeptTarget target(320, 330, 1.5);
+        target.drawChanges(*stage);
+        for (double y : {170.0, 171.5, 172.25, 173.0, 7.0, 300.0, 201.3}) {
+            marker->setY(y);
+            target.drawChanges(*stage);
+            ASSERT_EQ(target.differenceFromFullRepaint(*stage), "") << "marker at " << y;
+        }
+    }
+}
