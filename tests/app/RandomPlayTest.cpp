@@ -47,23 +47,21 @@ constexpr int32_t EVENTS = 20000;
 constexpr uint64_t COMPARE_EVERY = 20;
 constexpr double SLOWEST_FRAME_SECONDS = 1;
 constexpr uint32_t DEFAULT_SEED = 20261212;
-// How far, in levels of one channel, a pixel of the kept picture may stray
-// from the full repaint. It must be 0. It is not yet: the damaged areas do not
-// cover the whole antialiased rim of objects drawn at fractional positions
-// (the intro's letters, the page buttons' hover states, the finger), which
-// leaves stray pixels up to 10 levels off at scale 1 and, at scale 1.5, up to
-// 225 on the edges of strokes in progress. A stale object or a missed redraw
-// is off by far more, and still fails.
-constexpr int32_t TOLERATED_LEVELS = 12;
 
 using Clock = std::chrono::steady_clock;
+
+// The window's size in pixels; the stage is letterboxed in it.
+struct WindowSize {
+    int32_t width;
+    int32_t height;
+};
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 struct Difference {
-    // Pixels off by more than TOLERATED_LEVELS.
+    // Pixels that differ at all.
     int64_t pixels = 0;
     int32_t largest = 0; // in levels of one channel
     int32_t firstX = -1;
@@ -75,10 +73,9 @@ struct Difference {
 // changed since the last present is drawn again.
 class WindowPicture {
   public:
-    explicit WindowPicture(double scale)
-        : m_width(static_cast<int32_t>(std::lround(320 * scale))),
-          m_height(static_cast<int32_t>(std::lround(480 * scale))),
-          m_toWindow(Viewport::fit(m_width, m_height, 320, 480).toWindow()), m_surface(blackSurface()) {}
+    WindowPicture(int32_t width, int32_t height)
+        : m_width(width), m_height(height), m_toWindow(Viewport::fit(m_width, m_height, 320, 480).toWindow()),
+          m_surface(blackSurface()) {}
     ~WindowPicture() { cairo_surface_destroy(m_surface); }
     WindowPicture(const WindowPicture&) = delete;
     WindowPicture& operator=(const WindowPicture&) = delete;
@@ -126,7 +123,7 @@ class WindowPicture {
                 for (int32_t c = 0; c < 4; ++c)
                     largest = std::max(largest, std::abs(int32_t(p[c]) - int32_t(q[c])));
                 difference.largest = std::max(difference.largest, largest);
-                if (largest <= TOLERATED_LEVELS)
+                if (largest == 0)
                     continue;
                 if (difference.pixels++ == 0) {
                     difference.firstX = x;
@@ -177,8 +174,8 @@ const char* screenName(int32_t frame) {
 // browser replaced by a counter, played by a seeded random child.
 class RandomPlay {
   public:
-    RandomPlay(uint32_t seed, double scale)
-        : m_random(seed), m_window(scale), m_good(200, "dibujo.jpg", false, 600),
+    RandomPlay(uint32_t seed, const WindowSize& window)
+        : m_random(seed), m_window(window.width, window.height), m_good(200, "dibujo.jpg", false, 600),
           m_broken(500, "no", false, 600), m_silent(200, "", true, 600) {
         setUrlOpener([this](const std::string&, const std::string&) { ++pagesOpened; });
         URLLoader::setTimeout(300);
@@ -365,7 +362,7 @@ uint32_t seedFromEnvironment() {
     return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : DEFAULT_SEED;
 }
 
-class RandomPlayTest : public ::testing::TestWithParam<double> {};
+class RandomPlayTest : public ::testing::TestWithParam<WindowSize> {};
 
 } // namespace
 
@@ -396,10 +393,12 @@ TEST_P(RandomPlayTest, TwentyThousandRandomEventsDrawExactlyAndNothingEscapesOrS
     EXPECT_GE(play.pagesOpened, 1);
 }
 
-// At scale 1 only for now: at a fractional scale such as 1.5 the edges of
-// strokes in progress still differ from a full repaint by up to 225 levels.
-INSTANTIATE_TEST_SUITE_P(AtWindowScale, RandomPlayTest, ::testing::Values(1.0),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                             std::string name = std::to_string(int(info.param * 100));
-                             return name.insert(0, "percent");
+// Scale 1; 1.5, where every third row of an enlarged picture has its centre on
+// a border between two picture rows; and 1.4583 with the stage letterboxed at a
+// fractional offset, where the stage's edge columns are covered in part.
+INSTANTIATE_TEST_SUITE_P(InAWindowOf, RandomPlayTest,
+                         ::testing::Values(WindowSize{320, 480}, WindowSize{480, 720}, WindowSize{500, 700}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
