@@ -6,35 +6,38 @@ namespace platform {
 
 namespace {
 
-// Where the picture is sampled for each device pixel: the inverse of toDevice,
-// made exact in 16.16 fixed point and moved a thousandth of a picture pixel
-// off the borders between picture pixels; null when toDevice cannot be used.
+// Where the picture is sampled for each device pixel: the inverse of toDevice
+// with its scale and turn in steps of 2^-15 and its offset in steps of 2^-16;
+// false when toDevice cannot be used.
 //
-// Cairo hands the mapping to pixman in 16.16, rounding its scale and adjusting
-// its offset to agree around the middle of the area being drawn. The rounding
-// error grows with the distance from there (a few thousandths of a picture
-// pixel across a window), so a device pixel's centre on or next to a border
-// (every third row at scale 1.5) would show one picture pixel or the other
-// depending on which area is drawn, and a window redrawn in part would differ
-// from one drawn whole. With every entry exact, any area samples the same
-// points to the last bit of the offset, and the shift keeps them off the
-// borders (ties go to the pixel before, as pixman's own rule has it).
+// Cairo hands this mapping to pixman in 16.16 fixed point, rounding it and then
+// adjusting the offset to agree with its own exact mapping at the middle of the
+// area being drawn. The rounding error grows with the distance from there (a
+// few thousandths of a picture pixel across a window), so the same device pixel
+// was sampled at slightly different points depending on which area was drawn:
+// a centre on the border between two picture pixels (every third row at scale
+// 1.5) showed one or the other, and a smoothed picture's filter phase could
+// flip, so a window redrawn in part differed from one drawn whole. In these
+// steps every entry is exact in 16.16 and so is the mapped middle of any area
+// (whose coordinates are halves), which leaves cairo nothing to adjust: every
+// area samples the very same points. The picture moves by far less than a
+// device pixel.
 bool exactSampling(const cairo_matrix_t& toDevice, cairo_matrix_t& deviceToPicture) {
-    constexpr double STEP = 1.0 / 65536;
-    constexpr double SHIFT = 1.0 / 1024;
+    constexpr double TURN_STEP = 1.0 / 32768;
+    constexpr double OFFSET_STEP = 1.0 / 65536;
     deviceToPicture = toDevice;
     if (cairo_matrix_invert(&deviceToPicture) != CAIRO_STATUS_SUCCESS)
         return false;
-    double* entries[] = {&deviceToPicture.xx, &deviceToPicture.yx, &deviceToPicture.xy,
-                         &deviceToPicture.yy, &deviceToPicture.x0, &deviceToPicture.y0};
-    for (double* v : entries) {
-        if (!(std::abs(*v) < 1e6))
+    auto snap = [](double& v, double step) {
+        if (!(std::abs(v) < 1e6))
             return false;
-        *v = std::round(*v / STEP) * STEP;
-    }
-    deviceToPicture.x0 -= SHIFT;
-    deviceToPicture.y0 -= SHIFT;
-    return true;
+        v = std::round(v / step) * step;
+        return true;
+    };
+    return snap(deviceToPicture.xx, TURN_STEP) && snap(deviceToPicture.yx, TURN_STEP) &&
+           snap(deviceToPicture.xy, TURN_STEP) && snap(deviceToPicture.yy, TURN_STEP) &&
+           snap(deviceToPicture.x0, OFFSET_STEP) && snap(deviceToPicture.y0, OFFSET_STEP) &&
+           deviceToPicture.xx * deviceToPicture.yy - deviceToPicture.xy * deviceToPicture.yx != 0;
 }
 
 } // namespace
