@@ -38,6 +38,11 @@ struct DrawStep {
     PixelBox clip;
     // Where on the target it may paint.
     PixelBox area;
+    // Whether cairo rasterises it from edges, row by row (vectors, text, a
+    // turned picture): its pixels in a row then depend on all its edges in that
+    // row, so a redraw must not cut it at the sides. An upright picture and an
+    // image laid on whole pixels give the same pixels under any clip.
+    bool keepWhole = false;
 };
 
 // Compares the drawing steps of two frames and tells which parts of the target

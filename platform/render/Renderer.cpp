@@ -165,6 +165,8 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         if (mask)
             stamp = mixHash(stamp, subtreeBitmapStamp(*mask));
         recordStep(cr, DrawStep::Kind::Composed, object, version, stamp, device, ct, blend, area);
+        // "alpha" clips to the object's bounds, which may lie across pixels.
+        m_steps->back().keepWhole = blend == BlendOperation::Alpha;
         return;
     }
     IntRect shown = intersect(area, clipRect(cr));
@@ -245,6 +247,8 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
     if (m_steps) {
         recordStep(cr, DrawStep::Kind::Content, object, object.contentVersion(), ownBitmapStamp(object),
                    device, ct, BlendOperation::Normal, contentRect(object, device));
+        bool upright = device.b == 0 && device.c == 0;
+        m_steps->back().keepWhole = !(upright && dynamic_cast<const Bitmap*>(&object));
         return;
     }
     if (!m_bitmapLogs.empty())

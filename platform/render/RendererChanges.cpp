@@ -26,6 +26,26 @@ namespace {
 // each box costs a walk of the display list.
 constexpr size_t MAX_REDRAWN_BOXES = 4;
 
+// box widened, within target, until it holds at its sides every step that must
+// be drawn whole (DrawStep::keepWhole) and that it meets.
+PixelBox widenedToWholeShapes(PixelBox box, const std::vector<DrawStep>& steps, const PixelBox& target) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const DrawStep& step : steps) {
+            const PixelBox& area = step.area;
+            if (!step.keepWhole || area.empty() || area.x1 <= box.x0 || area.x0 >= box.x1 ||
+                area.y1 <= box.y0 || area.y0 >= box.y1)
+                continue;
+            if (area.x0 < box.x0 || area.x1 > box.x1) {
+                box.x0 = std::max(std::min(box.x0, area.x0), target.x0);
+                box.x1 = std::min(std::max(box.x1, area.x1), target.x1);
+                grew = true;
+            }
+        }
+    }
+    return box;
+}
+
 } // namespace
 
 std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
@@ -60,19 +80,27 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    // What changed is drawn again in whole rows of the target. Cairo rasterises
-    // a shape row by row and chooses how to sample each row (analytically, or
-    // at sub-rows) from every edge crossing it; a clip that cuts a shape at the
-    // side replaces the edges beyond it, which can change that choice and so the
-    // antialiased pixels inside the clip by a level. Clipped above and below
-    // only, every row keeps the edges of a full repaint.
-    std::vector<IntRect> inside;
-    for (const IntRect& box : boxes)
-        inside.push_back(intersect(IntRect{target.x0, box.y0, target.x1, box.y1}, target));
+    // What changed is drawn again in boxes that cut no shape at the sides.
+    // Cairo rasterises a shape row by row and chooses how to sample each row
+    // (analytically, or at sub-rows) from every edge of the shape in that row;
+    // a clip that cuts the shape at the side replaces the edges beyond it, which
+    // can change that choice and so the antialiased pixels inside the clip by a
+    // level. Clipped above and below only, a shape's rows keep their edges.
     // Each box is drawn under a clip of its own: cairo gives an edge crossing a
     // pixel the same value under any one whole-pixel rectangle, but may round it
-    // differently under a union of several.
-    std::vector<IntRect> drawn = DamageTracker::merge(inside, MAX_REDRAWN_BOXES);
+    // differently under a union of several. Boxes merged may meet more shapes.
+    std::vector<IntRect> drawn;
+    for (const IntRect& box : boxes)
+        drawn.push_back(intersect(box, target));
+    for (bool grew = true; grew;) {
+        drawn = DamageTracker::merge(drawn, MAX_REDRAWN_BOXES);
+        grew = false;
+        for (IntRect& box : drawn) {
+            IntRect wider = widenedToWholeShapes(box, m_lastSteps->steps, target);
+            grew = grew || !(wider == box);
+            box = wider;
+        }
+    }
     for (const IntRect& box : drawn) {
         cairo_save(cr);
         cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());

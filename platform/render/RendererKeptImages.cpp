@@ -321,12 +321,15 @@ bool covers(const PixelBox& kept, const PixelBox& full, const PixelBox& needed) 
     return kept.x0 == full.x0 && kept.y0 == full.y0 && kept.x1 >= needed.x1 && kept.y1 >= needed.y1;
 }
 
-// The part of full an image is drawn for: up to what is needed now, or all of it
-// once a kept image has proved too small (what is shown is growing).
+// The part of full an image is drawn for: its whole width, down to what is
+// needed now, or all of it once a kept image has proved too small (what is
+// shown is growing). Cut at the side, a shape in it would be rasterised
+// differently in the rows kept (see DrawStep::keepWhole); cut below, the rows
+// above are not.
 PixelBox imageExtent(const PixelBox& full, const PixelBox& needed, bool growing) {
     if (growing)
         return full;
-    return {full.x0, full.y0, std::min(full.x1, needed.x1), std::min(full.y1, needed.y1)};
+    return {full.x0, full.y0, full.x1, std::min(full.y1, needed.y1)};
 }
 
 } // namespace

@@ -62,6 +62,8 @@ class KeptTarget {
         return {};
     }
 
+    BitmapData& picture() { return *m_kept; }
+
   private:
     int32_t m_width;
     int32_t m_height;
@@ -110,8 +112,13 @@ TEST(RendererExact, AnObjectCutByTheRedrawnAreaKeepsThePixelsOfAFullRepaint) {
     stage->addChild(square);
     KeptTarget target(100, 80, 1);
     target.drawChanges(*stage);
+    // A mark beside the square, in its rows, where no shape lies: a redraw
+    // widened to hold the ring need not reach it.
+    target.picture().setPixel32(95, 30, 0xFF123456);
     square->setAlpha(0.5);
     target.drawChanges(*stage);
+    EXPECT_EQ(target.picture().getPixel32(95, 30), 0xFF123456u);
+    target.picture().setPixel32(95, 30, 0xFFFFFFFF);
     EXPECT_EQ(target.differenceFromFullRepaint(*stage), "");
 }
 
