@@ -27,10 +27,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <unistd.h>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,7 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int MOVES = 2000;
 constexpr int RUNS = 5;
-constexpr double BUDGET_MS = 2.0;
 // The canvas alone: a move or a commit, and how much slower the last moves of a
 // long stroke may be than its first.
 constexpr int CANVAS_MOVES = 20000;
@@ -224,12 +223,16 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     const double ratio = median(at[std::size(POINTS) - 1]) / median(at[0]);
     std::printf("  ratio move %d / move 100:                                   %.2f   (budget %.1f)\n",
                 CANVAS_MOVES, ratio, GROWTH_BUDGET);
-    std::printf("  slowest single move:                                           %.3f ms   (budget %.1f ms)\n",
-                median(slowest), CANVAS_BUDGET_MS);
-    std::printf("  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
-                median(commits), CANVAS_BUDGET_MS);
-    std::printf("  full repaint of the whole path, for reference:                 %.3f ms\n", median(fullRepaints));
-    std::printf("  resident memory added during the stroke:                       %.1f MB\n", median(residentGrowth));
+    std::printf(
+        "  slowest single move:                                           %.3f ms   (budget %.1f ms)\n",
+        median(slowest), CANVAS_BUDGET_MS);
+    std::printf(
+        "  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
+        median(commits), CANVAS_BUDGET_MS);
+    std::printf("  full repaint of the whole path, for reference:                 %.3f ms\n",
+                median(fullRepaints));
+    std::printf("  resident memory added during the stroke:                       %.1f MB\n",
+                median(residentGrowth));
     bool within = ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS;
     for (const auto& values : at)
         within = within && median(values) < CANVAS_BUDGET_MS;
