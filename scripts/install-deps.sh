@@ -21,7 +21,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev librsvg2-dev librsvg2-bin
     xvfb xdotool x11-utils imagemagick python3 fonts-urw-base35
-    clang desktop-file-utils appstream dpkg-dev file
+    clang clang-format desktop-file-utils appstream dpkg-dev file
 )
 
 case "${1:-}" in

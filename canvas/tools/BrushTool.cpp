@@ -294,8 +294,9 @@ void BrushTool::noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t 
 // shape draws the same: a move then costs the same however long the stroke is.
 void BrushTool::redraw(platform::Sprite& layer, size_t firstNewCommand, size_t firstNewValue) {
     platform::Graphics& graphics = layer.graphics();
-    Drawn before{&graphics, layer.contentVersion(), _pathSerial, firstNewCommand, firstNewValue,
-                 _color, _alpha, _size, _type};
+    Drawn before{
+        &graphics, layer.contentVersion(), _pathSerial, firstNewCommand, firstNewValue, _color, _alpha, _size,
+        _type};
     // NaN settings never compare equal: such a brush always draws in full.
     if (before == _drawn) {
         const Commands commands(_commands->begin() + static_cast<std::ptrdiff_t>(firstNewCommand),

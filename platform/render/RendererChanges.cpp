@@ -49,7 +49,7 @@ PixelBox widenedToWholeShapes(PixelBox box, const std::vector<DrawStep>& steps, 
 } // namespace
 
 std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
-                                             const RootOptions& options, uint32_t background) {
+                                              const RootOptions& options, uint32_t background) {
     IntRect target = clipRect(cr);
     prepare(root, options, target);
     std::vector<DrawStep> steps;
