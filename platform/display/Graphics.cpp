@@ -56,21 +56,6 @@ Point cubicPoint(const Point& p0, const Point& p1, const Point& p2, const Point&
     return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
 }
 
-// A 1 x 1 cairo context for hit tests: cairo answers in-fill and in-stroke
-// questions from the path alone, so the surface is never drawn on.
-cairo_t* scratchContext() {
-    struct Scratch {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(surface);
-        ~Scratch() {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
-        }
-    };
-    static Scratch scratch;
-    return scratch.cr;
-}
-
 } // namespace
 
 void Graphics::Extent::add(const Point& p) {
@@ -390,33 +375,37 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     });
 }
 
-void Graphics::emitPath(cairo_t* cr, const Segments& segments) {
+Point Graphics::fitted(const Point& p) {
     // cairo keeps coordinates in 24.8 fixed point; far-off points are pulled in to
     // where they still fit, rather than wrapping round onto the stage.
-    auto fit = [](const Point& p) {
-        return Point(std::clamp(p.x, -MAX_COORDINATE, MAX_COORDINATE),
-                     std::clamp(p.y, -MAX_COORDINATE, MAX_COORDINATE));
-    };
-    cairo_new_path(cr);
-    for (const Segment& segment : segments) {
-        Point to = fit(segment.to);
-        switch (segment.kind) {
-        case Segment::Kind::Move:
-            cairo_move_to(cr, to.x, to.y);
-            break;
-        case Segment::Kind::Line:
-            cairo_line_to(cr, to.x, to.y);
-            break;
-        case Segment::Kind::Cubic: {
-            Point c1 = fit(segment.control1), c2 = fit(segment.control2);
-            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
-            break;
-        }
-        case Segment::Kind::Close:
-            cairo_close_path(cr);
-            break;
-        }
+    return Point(std::clamp(p.x, -MAX_COORDINATE, MAX_COORDINATE),
+                 std::clamp(p.y, -MAX_COORDINATE, MAX_COORDINATE));
+}
+
+void Graphics::emitSegment(cairo_t* cr, const Segment& segment) {
+    Point to = fitted(segment.to);
+    switch (segment.kind) {
+    case Segment::Kind::Move:
+        cairo_move_to(cr, to.x, to.y);
+        break;
+    case Segment::Kind::Line:
+        cairo_line_to(cr, to.x, to.y);
+        break;
+    case Segment::Kind::Cubic: {
+        Point c1 = fitted(segment.control1), c2 = fitted(segment.control2);
+        cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
+        break;
     }
+    case Segment::Kind::Close:
+        cairo_close_path(cr);
+        break;
+    }
+}
+
+void Graphics::emitPath(cairo_t* cr, const Segments& segments) {
+    cairo_new_path(cr);
+    for (const Segment& segment : segments)
+        emitSegment(cr, segment);
 }
 
 bool Graphics::applyFillSource(cairo_t* cr, const FillStyleData& fill) {
@@ -578,47 +567,6 @@ Graphics::Extent Graphics::computeBounds(bool includeStrokes, bool ink) const {
         }
     }
     return total;
-}
-
-bool Graphics::hitTest(double x, double y, bool includeStrokes) const {
-    // Most points lie far from most drawings: rule them out on the bounds first,
-    // widened by the furthest a join or cap may reach beyond half a line.
-    double reach = 0;
-    if (includeStrokes) {
-        for (const FillRun& run : m_fills) {
-            for (const Stroke& stroke : run.strokes) {
-                if (stroke.style.enabled)
-                    reach = std::max(reach, std::max(stroke.style.thickness, 1.0) *
-                                                std::max(stroke.style.miterLimit, 1.5) / 2);
-            }
-        }
-    }
-    Rectangle area = bounds(false);
-    area.inflate(reach + 1, reach + 1);
-    if (!(x >= area.x && x <= area.right() && y >= area.y && y <= area.bottom()))
-        return false;
-    cairo_t* cr = scratchContext();
-    for (const FillRun& run : m_fills) {
-        if (run.fill.kind != FillStyleData::Kind::None && run.path.size() > 1) {
-            emitPath(cr, run.path);
-            cairo_set_fill_rule(cr, run.winding);
-            if (cairo_in_fill(cr, x, y))
-                return true;
-        }
-        if (!includeStrokes)
-            continue;
-        for (const Stroke& stroke : run.strokes) {
-            if (!stroke.style.enabled || stroke.segments.size() < 2)
-                continue;
-            emitPath(cr, stroke.segments);
-            applyLineStyle(cr, stroke.style);
-            cairo_set_line_width(cr, std::max(stroke.style.thickness, 1.0));
-            if (cairo_in_stroke(cr, x, y))
-                return true;
-        }
-    }
-    cairo_new_path(cr);
-    return false;
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -133,6 +134,55 @@ class Graphics {
     // A path grows a segment at a time for as long as a stroke lasts: kept in
     // blocks, it never moves what it holds to grow.
     using Segments = std::deque<Segment>;
+    // An axis-aligned box kept as its edges, so that growing it piece by piece
+    // gives exactly the box worked out in one go.
+    struct Extent {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool any = false;
+        void add(const Point& p);
+        // other's box widened by inflate on every side.
+        void add(const Extent& other, double inflate);
+        bool contains(double x, double y) const {
+            return any && x >= minX && x <= maxX && y >= minY && y <= maxY;
+        }
+    };
+    // The subpaths of a path with a box around each (control points included,
+    // widened by a margin), filed in a coarse grid: a point outside a closed
+    // subpath's box is neither on it nor wound round by it, so a hit test needs
+    // only the subpaths filed where the point is. Catches up with the path
+    // lazily, a segment once, so appending stays O(1).
+    class SubpathIndex {
+      public:
+        struct Subpath {
+            size_t first = 0;
+            size_t end = 0;
+            // Where it starts: a subpath after a close starts without a move.
+            Point start;
+            Extent box;
+            // +1 or -1: a convex polygon turning that way (its winding number is
+            // 0 or that sign everywhere); 2: no area at all; 0: anything else.
+            int turn = 0;
+        };
+        // Brings the index up to date with segments, widening boxes by margin.
+        void update(const Segments& segments, double margin);
+        // The subpaths whose boxes hold (x, y), newest first.
+        void near(double x, double y, std::vector<const Subpath*>& out) const;
+
+      private:
+        static constexpr double CELL = 32;
+        // A subpath over more cells than this is kept aside and always looked at.
+        static constexpr int64_t MOST_CELLS = 256;
+        void finish(const Segments& segments);
+        static int64_t cellKey(int64_t column, int64_t row);
+
+        size_t m_seen = 0;
+        double m_margin = 0;
+        std::vector<Subpath> m_subpaths;
+        // The subpath still growing, not filed yet.
+        std::optional<Subpath> m_open;
+        std::unordered_map<int64_t, std::vector<uint32_t>> m_cells;
+        std::vector<uint32_t> m_wide;
+    };
     struct LineStyleData {
         bool enabled = false;
         double thickness = 0;
@@ -158,23 +208,15 @@ class Graphics {
     struct Stroke {
         LineStyleData style;
         Segments segments;
+        mutable SubpathIndex index;
     };
     // One fill (possibly none) and the lines drawn while it was open.
     struct FillRun {
         FillStyleData fill;
         cairo_fill_rule_t winding = CAIRO_FILL_RULE_WINDING;
         Segments path;
+        mutable SubpathIndex pathIndex;
         std::vector<Stroke> strokes;
-    };
-
-    // An axis-aligned box kept as its edges, so that growing it piece by piece
-    // gives exactly the box worked out in one go.
-    struct Extent {
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        bool any = false;
-        void add(const Point& p);
-        // other's box widened by inflate on every side.
-        void add(const Extent& other, double inflate);
     };
 
     FillRun& currentRun();
@@ -197,6 +239,14 @@ class Graphics {
     void drawPathCommands(const std::vector<int32_t>& commands, const std::vector<double>& data);
     void batched(const std::function<void()>& drawing);
     static void emitPath(cairo_t* cr, const Segments& segments);
+    // Emits one segment, its points pulled into cairo's range.
+    static void emitSegment(cairo_t* cr, const Segment& segment);
+    static Point fitted(const Point& p);
+    // Whether (x, y) is in the fill of path (or, with strokeStyle, on its line),
+    // asked of cairo with only the subpaths near the point.
+    static bool pathHolds(cairo_t* cr, const Segments& path, const SubpathIndex& index, double x, double y,
+                          cairo_fill_rule_t rule, const LineStyleData* strokeStyle);
+    static int turnOf(const Segments& segments, const SubpathIndex::Subpath& subpath);
     static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
     static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
 
