@@ -165,8 +165,12 @@ class Graphics {
         };
         // Brings the index up to date with segments, widening boxes by margin.
         void update(const Segments& segments, double margin);
-        // The subpaths whose boxes hold (x, y), newest first.
-        void near(double x, double y, std::vector<const Subpath*>& out) const;
+        // Calls visit with each subpath whose box holds (x, y), newest first,
+        // until it returns true; returns whether one did.
+        template <typename Visit> bool visitNear(double x, double y, Visit visit) const;
+        // +1 or -1 when every subpath so far is a convex polygon turning that way
+        // or has no area; 0 otherwise.
+        int sharedTurn() const;
 
       private:
         static constexpr double CELL = 32;
@@ -182,6 +186,8 @@ class Graphics {
         std::optional<Subpath> m_open;
         std::unordered_map<int64_t, std::vector<uint32_t>> m_cells;
         std::vector<uint32_t> m_wide;
+        // The turn every filed subpath shares (2 while none has one); 0 when they differ.
+        int m_filedTurn = 2;
     };
     struct LineStyleData {
         bool enabled = false;

@@ -90,6 +90,8 @@ void Graphics::SubpathIndex::finish(const Segments& segments) {
     if (!drawn)
         return;
     subpath.turn = turnOf(segments, subpath);
+    if (subpath.turn != 2)
+        m_filedTurn = m_filedTurn == 2 || m_filedTurn == subpath.turn ? subpath.turn : 0;
     subpath.box.add(Extent(subpath.box), m_margin);
     const Extent& box = subpath.box;
     const auto id = static_cast<uint32_t>(m_subpaths.size());
@@ -108,27 +110,34 @@ void Graphics::SubpathIndex::finish(const Segments& segments) {
     m_subpaths.push_back(subpath);
 }
 
-void Graphics::SubpathIndex::near(double x, double y, std::vector<const Subpath*>& out) const {
-    out.clear();
-    auto consider = [&](uint32_t id) {
-        if (m_subpaths[id].box.contains(x, y))
-            out.push_back(&m_subpaths[id]);
-    };
-    auto cell = m_cells.find(
-        cellKey(static_cast<int64_t>(std::floor(x / CELL)), static_cast<int64_t>(std::floor(y / CELL))));
-    if (cell != m_cells.end()) {
-        for (uint32_t id : cell->second)
-            consider(id);
-    }
-    for (uint32_t id : m_wide)
-        consider(id);
-    std::sort(out.begin(), out.end(), [](const Subpath* a, const Subpath* b) { return a->first > b->first; });
+template <typename Visit> bool Graphics::SubpathIndex::visitNear(double x, double y, Visit visit) const {
     if (m_open && m_open->end > m_open->first) {
         Extent box;
         box.add(m_open->box, m_margin);
-        if (box.contains(x, y))
-            out.insert(out.begin(), &*m_open);
+        if (box.contains(x, y) && visit(*m_open))
+            return true;
     }
+    // The cell's list and the wide ones are both in the order filed: merged from
+    // their ends, newest first.
+    static const std::vector<uint32_t> none;
+    auto cell = m_cells.find(
+        cellKey(static_cast<int64_t>(std::floor(x / CELL)), static_cast<int64_t>(std::floor(y / CELL))));
+    const std::vector<uint32_t>& inCell = cell == m_cells.end() ? none : cell->second;
+    size_t fromCell = inCell.size(), fromWide = m_wide.size();
+    while (fromCell > 0 || fromWide > 0) {
+        const bool takeCell = fromWide == 0 || (fromCell > 0 && inCell[fromCell - 1] > m_wide[fromWide - 1]);
+        const Subpath& subpath = m_subpaths[takeCell ? inCell[--fromCell] : m_wide[--fromWide]];
+        if (subpath.box.contains(x, y) && visit(subpath))
+            return true;
+    }
+    return false;
+}
+
+int Graphics::SubpathIndex::sharedTurn() const {
+    int turn = m_filedTurn;
+    if (m_open && m_open->end > m_open->first && m_open->turn != 2)
+        turn = turn == 2 || turn == m_open->turn ? m_open->turn : 0;
+    return turn == 2 ? 1 : turn;
 }
 
 int Graphics::turnOf(const Segments& segments, const SubpathIndex::Subpath& subpath) {
@@ -208,42 +217,26 @@ bool Graphics::pathHolds(cairo_t* cr, const Segments& path, const SubpathIndex& 
         for (size_t i = subpath.first; i < subpath.end; ++i)
             emitSegment(cr, path[i]);
     };
-    thread_local std::vector<const SubpathIndex::Subpath*> near;
-    index.near(x, y, near);
     // The subpaths away from the point add nothing: a line's area is the union
     // of its subpaths', and a fill's winding number at the point is the sum of
-    // theirs. So a line, or a non-zero fill whose nearby subpaths all wind one
-    // way, holds the point when any one of them does, the newest (where the
-    // pointer usually is) asked first.
-    bool oneByOne = strokeStyle != nullptr;
-    if (!oneByOne && rule == CAIRO_FILL_RULE_WINDING) {
-        oneByOne = true;
-        int sign = 0;
-        for (const SubpathIndex::Subpath* subpath : near) {
-            if (subpath->turn == 2)
-                continue;
-            if (subpath->turn == 0 || (sign != 0 && subpath->turn != sign)) {
-                oneByOne = false;
-                break;
-            }
-            sign = subpath->turn;
-        }
-    }
-    if (oneByOne) {
-        for (const SubpathIndex::Subpath* subpath : near) {
+    // theirs. So a line, or a non-zero fill whose subpaths all wind one way,
+    // holds the point when any one of them does, the newest (where the pointer
+    // usually is) asked first.
+    if (strokeStyle || (rule == CAIRO_FILL_RULE_WINDING && index.sharedTurn() != 0)) {
+        return index.visitNear(x, y, [&](const SubpathIndex::Subpath& subpath) {
             cairo_new_path(cr);
-            emitSubpath(*subpath);
-            if (ask())
-                return true;
-        }
-        return false;
+            emitSubpath(subpath);
+            return ask();
+        });
     }
-    if (near.empty())
-        return false;
     cairo_new_path(cr);
-    for (const SubpathIndex::Subpath* subpath : near)
-        emitSubpath(*subpath);
-    return ask();
+    bool any = false;
+    index.visitNear(x, y, [&](const SubpathIndex::Subpath& subpath) {
+        emitSubpath(subpath);
+        any = true;
+        return false;
+    });
+    return any && ask();
 }
 
 bool Graphics::hitTest(double x, double y, bool includeStrokes) const {
