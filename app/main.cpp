@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <getopt.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,6 +83,11 @@ const option LONG_OPTIONS[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Window-sized pixel buffers come and go as screens change. Once one is freed,
+    // glibc raises its mmap threshold and serves the next ones from the heap, which
+    // it rarely gives back; a fixed threshold returns each to the system when freed
+    // (at scale 4 the paint screen then holds about 20 MB less).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     platform::WindowHost::Options options;
     // The environment's host counts only where the command line names none, but
     // a bad one is refused either way rather than silently replaced.
