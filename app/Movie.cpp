@@ -82,8 +82,9 @@ uint32_t readColor(const json& value, uint32_t fallback) {
     return static_cast<uint32_t>(rgb);
 }
 
-// Decodes a PNG or JPEG into a bitmap; null when the bytes are not a picture.
-std::shared_ptr<platform::BitmapData> decodePicture(std::span<const uint8_t> bytes) {
+} // namespace
+
+std::shared_ptr<platform::BitmapData> Movie::decodePicture(std::span<const uint8_t> bytes) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
     ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
@@ -117,6 +118,8 @@ std::shared_ptr<platform::BitmapData> decodePicture(std::span<const uint8_t> byt
     g_object_unref(loader);
     return bitmap;
 }
+
+namespace {
 
 // An SVG path string as a one-path art, for the morph shapes.
 std::optional<VectorArt> pathArt(const std::string& d, uint32_t fill) {

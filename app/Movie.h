@@ -44,6 +44,9 @@ class Movie : public std::enable_shared_from_this<Movie> {
     // registered and the application's symbol classes bound.
     static const std::shared_ptr<Movie>& embedded();
 
+    // Decodes a PNG or JPEG into a bitmap; null when the bytes are not a picture.
+    static std::shared_ptr<platform::BitmapData> decodePicture(std::span<const uint8_t> bytes);
+
     // Why the description could not be read; empty when it was.
     const std::string& error() const { return m_error; }
 

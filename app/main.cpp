@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     stage->addChild(app::MainTimeline::create());
 
     // The launcher's icon, drawn from assets/icons/brovela.svg.
-    options.iconPng = assets::find("icons/brovela-128.png").value_or(std::span<const uint8_t>());
+    if (auto png = assets::find("icons/brovela-128.png"))
+        options.icon = app::Movie::decodePicture(*png);
     int status = 0;
     {
         platform::WindowHost host(stage, options);

@@ -30,40 +30,23 @@ Modifiers modifiersFrom(Uint16 mod) {
     return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
 }
 
-// Gives the window the picture in png as its icon; a PNG that does not decode
-// leaves the window without one.
-void setWindowIcon(SDL_Window* window, std::span<const uint8_t> png) {
-    auto readPng = [](void* closure, unsigned char* data, unsigned int length) {
-        auto* rest = static_cast<std::span<const uint8_t>*>(closure);
-        if (length > rest->size()) {
-            return CAIRO_STATUS_READ_ERROR;
-        }
-        std::copy_n(rest->begin(), length, data);
-        *rest = rest->subspan(length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(readPng, &png);
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        // SDL takes straight alpha where cairo keeps it premultiplied; a PNG
-        // without alpha leaves the top byte undefined.
-        uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xFF000000 : 0;
-        int width = cairo_image_surface_get_width(image);
-        int height = cairo_image_surface_get_height(image);
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (icon) {
-            for (int y = 0; y < height; ++y) {
-                auto* from = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
-                                                               y * cairo_image_surface_get_stride(image));
-                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
-                std::transform(from, from + width, to, [opaque](uint32_t pixel) {
-                    return BitmapData::unpremultiply(pixel | opaque);
-                });
-            }
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
-        }
+// Gives the window the picture as its icon. SDL takes straight alpha where the
+// bitmap keeps it premultiplied.
+void setWindowIcon(SDL_Window* window, const BitmapData& picture) {
+    int width = picture.width();
+    int height = picture.height();
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) {
+        return;
     }
-    cairo_surface_destroy(image);
+    for (int y = 0; y < height; ++y) {
+        auto* from = reinterpret_cast<const uint32_t*>(picture.rowData(y));
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        std::transform(from, from + width, to,
+                       [](uint32_t pixel) { return BitmapData::unpremultiply(pixel); });
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool isHeadlessDriver(const char* driver) {
@@ -152,8 +135,8 @@ bool WindowHost::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(m_window, 80, 120);
-    if (!m_options.iconPng.empty()) {
-        setWindowIcon(m_window, m_options.iconPng);
+    if (m_options.icon) {
+        setWindowIcon(m_window, *m_options.icon);
     }
     SDL_StartTextInput();
     updateViewport();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 struct SDL_Cursor;
@@ -17,6 +16,7 @@ union SDL_Event;
 
 namespace platform {
 
+class BitmapData;
 class Renderer;
 class Stage;
 
@@ -43,8 +43,8 @@ class WindowHost {
         // as in a window. F11 switches between full screen and a window.
         bool fullscreen = false;
         std::string title = "Brovela";
-        // A PNG the window shows as its icon; empty, or not a PNG, for none.
-        std::span<const uint8_t> iconPng;
+        // The picture the window shows as its icon; null for none.
+        std::shared_ptr<BitmapData> icon;
     };
 
     WindowHost(std::shared_ptr<Stage> stage, Options options);
