@@ -17,6 +17,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/SimpleButton.h"
+#include "platform/display/Stage.h"
 #include "platform/display/Sprite.h"
 #include "platform/media/Sound.h"
 #include "platform/text/Font.h"
@@ -273,6 +274,17 @@ std::shared_ptr<platform::TimelineDefinition> Movie::readTimeline(const void* ti
     return timeline;
 }
 
+namespace {
+
+double embeddedWindowScale = 1;
+
+} // namespace
+
+void Movie::setWindowScale(double scale) {
+    if (std::isfinite(scale) && scale > 0)
+        embeddedWindowScale = scale;
+}
+
 const std::shared_ptr<Movie>& Movie::embedded() {
     static const std::shared_ptr<Movie> movie = [] {
         auto files = [](std::string_view path) { return assets::find(path); };
@@ -284,7 +296,7 @@ const std::shared_ptr<Movie>& Movie::embedded() {
         if (!loaded->error().empty())
             std::fprintf(stderr, "brovela: %s\n", loaded->error().c_str());
         loaded->registerFonts();
-        loaded->prepareAhead();
+        loaded->prepareAhead(embeddedWindowScale);
         bindApplicationClasses(*loaded);
         return loaded;
     }();
@@ -406,14 +418,21 @@ std::shared_ptr<DisplayObject> Movie::makeBitmap(const Symbol& symbol) const {
                                     symbol.description.value("smoothing", true));
 }
 
-void Movie::prepareAhead() const {
+void Movie::prepareAhead(double windowScale) const {
+    // The movie shows its large pictures about as large as the stage, which
+    // is much smaller than they are in a small window: the halved copies they
+    // are then drawn from are made here rather than on the frame each first
+    // shows, down to the one a picture shown across the stage's narrower side
+    // needs. A larger window needs fewer of them (at scale 4 none of the large
+    // pictures' copies), and copies no window shows would only hold memory; a
+    // picture shown smaller makes the rest when it is first drawn so.
+    int32_t side = int32_t(std::ceil(std::min(platform::Stage::WIDTH, platform::Stage::HEIGHT) *
+                                     std::clamp(windowScale, 0.0, double(platform::BitmapData::MAX_SIDE))));
     for (const auto& [id, symbol] : m_symbols) {
         if (symbol->type != "bitmap")
             continue;
-        // The movie shows its large pictures much smaller than they are; their
-        // halved copies are made here rather than on the frame each first shows.
         if (const auto& bitmap = picture(*symbol))
-            bitmap->prepareReductions();
+            bitmap->reductionAtLeast(side, side);
     }
     // Art placed to be cached is traced once here, into a raster every shape of
     // it shares, rather than on the frame each new instance first shows.
@@ -433,7 +452,7 @@ void Movie::prepareAhead() const {
         try {
             auto pixels = platform::BitmapData::create(x1 - x0, y1 - y0, true, 0);
             pixels->draw(*shape, platform::Matrix(1, 0, 0, 1, -x0, -y0));
-            pixels->prepareReductions();
+            pixels->reductionAtLeast(side, side);
             symbol->raster = {std::move(pixels), x0, y0};
         } catch (const platform::ArgumentError&) {
             // Art too large for a bitmap is traced as it is shown.

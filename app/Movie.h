@@ -41,8 +41,12 @@ class Movie : public std::enable_shared_from_this<Movie> {
     static std::shared_ptr<Movie> fromJson(std::string_view json, Files files);
 
     // The movie built into the executable, loaded on first use, its fonts
-    // registered and the application's symbol classes bound.
+    // registered, the application's symbol classes bound and its pictures
+    // prepared for the window scale set before (1 when none was).
     static const std::shared_ptr<Movie>& embedded();
+    // The window scale (device pixels per stage pixel) the embedded movie is
+    // prepared for; it counts when set before the movie's first use.
+    static void setWindowScale(double scale);
 
     // Decodes a PNG or JPEG into a bitmap; null when the bytes are not a picture.
     static std::shared_ptr<platform::BitmapData> decodePicture(std::span<const uint8_t> bytes);
@@ -70,10 +74,10 @@ class Movie : public std::enable_shared_from_this<Movie> {
     // or unreadable are passed over (text then falls back to another face).
     void registerFonts() const;
 
-    // Decodes every picture now, with the smaller copies it is drawn from, and
-    // traces the art placed to be cached into rasters, so that no frame pays for
-    // them when it first shows them.
-    void prepareAhead() const;
+    // Decodes every picture now, with the smaller copies it is drawn from in a
+    // window of windowScale, and traces the art placed to be cached into rasters,
+    // so that no frame pays for them when it first shows them.
+    void prepareAhead(double windowScale = 1) const;
 
     ~Movie();
 

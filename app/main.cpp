@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
     if (uploadHost)
         app::UploadServer::setHost(*uploadHost);
 
+    // The pictures are prepared for the window's scale; full screen, whose scale
+    // is known only once the window is open, gets those of the default window.
+    app::Movie::setWindowScale(options.fullscreen ? 1 : options.scale);
     auto stage = platform::Stage::create();
     // The movie's main timeline is the root display object, for the whole run.
     stage->setFrameRate(app::Movie::embedded()->frameRate());

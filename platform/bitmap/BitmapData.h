@@ -130,10 +130,10 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
     // would drop below one pixel.
     cairo_surface_t* reduction(int32_t level) const;
     // The smallest level still at least width x height (the surface itself when
-    // no halved copy is that large): what to scale from to get that size.
+    // no halved copy is that large): what to scale from to get that size. Makes
+    // the levels down to it that are not kept yet, and only those, so a picture
+    // loaded ahead of its first showing can be given the copies it will need.
     cairo_surface_t* reductionAtLeast(int32_t width, int32_t height) const;
-    // Makes every level now, for pictures loaded ahead of their first showing.
-    void prepareReductions() const;
 
     // Conversions between straight 0xAARRGGBB and cairo's premultiplied pixels.
     static uint32_t premultiply(uint32_t argb);

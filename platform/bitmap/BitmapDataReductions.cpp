@@ -63,9 +63,4 @@ cairo_surface_t* BitmapData::reductionAtLeast(int32_t width, int32_t height) con
     return reduction(level);
 }
 
-void BitmapData::prepareReductions() const {
-    for (int32_t level = 1; reduction(level); ++level) {
-    }
-}
-
 } // namespace platform

@@ -61,6 +61,7 @@ void Renderer::prepare(const DisplayObject& root, const RootOptions& options, co
 void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
                             const IntRect& targetArea) {
     ++m_frame;
+    forgetUnusedImages();
     prepare(root, options, targetArea);
 
     auto last = std::make_unique<LastFrame>();
@@ -80,9 +81,12 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     cairo_restore(cr);
     assert(m_bitmapLogs.empty() && m_depth == 0);
     m_lastFrame = std::move(last);
+}
 
-    // Forget images not used for a while, and those whose object is gone. Parts
-    // of the target left alone by renderChanges keep theirs for when they change.
+void Renderer::forgetUnusedImages() {
+    // Before anything is drawn, so that a screen that replaces another does not
+    // hold the images of both while its own are made. Parts of the target left
+    // alone by renderChanges keep theirs for when they change.
     uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
     m_scaledBitmaps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
@@ -93,6 +97,8 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
                 ++it;
         }
     }
+    // A mask image shared with other renderers lives while its mask does.
+    std::erase_if(sharedMaskImages(), [](const auto& entry) { return entry.second->owner.expired(); });
 }
 
 void Renderer::drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,

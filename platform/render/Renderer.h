@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -188,11 +189,20 @@ class Renderer {
     // Draws a smoothed bitmap shown well below its size from a copy scaled down
     // once; false when the plain way suits it better.
     bool drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& device, const ColorTransform& ct);
-    // The scaled copy of bitmap drawn at device (user space of `copyMatrix`) into
-    // an image starting at origin, kept while the picture is shown the same way.
-    // Null when no image can hold it; owned by the renderer.
-    cairo_surface_t* placedPicture(const Bitmap& bitmap, cairo_surface_t* copy,
-                                   const cairo_matrix_t& copyMatrix, const IntRect& origin,
+    // A scaled copy of a picture as drawn: its size before any turn, its quarter
+    // turns (see ScaledBitmapCache) and the cairo matrix of its pixels on the target.
+    struct PlacedCopy {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t quarterTurns = 0;
+        cairo_matrix_t copyMatrix{};
+    };
+    // The scaled copy of bitmap drawn at its place into an image starting at
+    // origin, kept while the picture is shown the same way; scaledCopy gives the
+    // copy and is called only when the image is made. Null when no image can
+    // hold it; owned by the renderer.
+    cairo_surface_t* placedPicture(const Bitmap& bitmap, const PlacedCopy& shown,
+                                   const std::function<cairo_surface_t*()>& scaledCopy, const IntRect& origin,
                                    IntRect& imageArea);
     void drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,
                       const Matrix& device, const ColorTransform& ct);
@@ -233,6 +243,9 @@ class Renderer {
                               size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
                               const IntRect& full, const IntRect& needed, uint64_t version,
                               IntRect& imageArea);
+    // Drops the kept images not used for KEEP_FRAMES frames and those whose
+    // object or bitmap is gone.
+    void forgetUnusedImages();
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.

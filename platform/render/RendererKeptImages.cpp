@@ -10,7 +10,6 @@
 #include "platform/render/RenderImages.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -203,9 +202,17 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
     int32_t quarterTurns = 0;
     if (std::abs(device.a) + std::abs(device.d) < 1e-9 * (std::abs(device.b) + std::abs(device.c)))
         quarterTurns = device.b > 0 && device.c < 0 ? 1 : device.b < 0 && device.c > 0 ? 3 : 0;
-    cairo_surface_t* copy = m_scaledBitmaps.scaledCopy(data, width, height, m_frame, quarterTurns);
-    if (!copy)
-        return false;
+    // The copy is a turned one's size when turned.
+    int32_t copyWidth = quarterTurns == 0 ? width : height;
+    int32_t copyHeight = quarterTurns == 0 ? height : width;
+    // The copy is fetched only to draw from it: a picture standing where its
+    // image at its place is kept needs none, and the cache then lets it go.
+    cairo_surface_t* copy = nullptr;
+    auto scaledCopy = [&]() {
+        if (!copy)
+            copy = m_scaledBitmaps.scaledCopy(data, width, height, m_frame, quarterTurns);
+        return copy;
+    };
     cairo_save(cr);
     Matrix m = device;
     if (bitmap.pixelSnapping() == PixelSnapping::ALWAYS) {
@@ -224,12 +231,11 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
         cairo_matrix_t turn{0, 1, -1, 0, double(width), 0};
         cairo_transform(cr, &turn);
     }
-    cairo_set_source_surface(cr, copy, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy));
+    cairo_rectangle(cr, 0, 0, copyWidth, copyHeight);
     cairo_matrix_t copyMatrix;
     cairo_get_matrix(cr, &copyMatrix);
     cairo_clip(cr);
+    bool fromPlaced = false;
     if (cairo_get_group_target(cr) == m_target) {
         // Straight onto the target the picture is always composited from an
         // image of it drawn at its place, kept while it stays there: a picture
@@ -240,27 +246,42 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
         cairo_surface_get_device_offset(m_target, &offsetX, &offsetY);
         IntRect origin{toInt32(-offsetX), toInt32(-offsetY), 0, 0};
         IntRect placedArea;
-        cairo_surface_t* placed = placedPicture(bitmap, copy, copyMatrix, origin, placedArea);
+        cairo_surface_t* placed =
+            placedPicture(bitmap, {width, height, quarterTurns, copyMatrix}, scaledCopy, origin, placedArea);
         IntRect shown = clipRect(cr);
         if (placed && shown.x0 >= placedArea.x0 && shown.y0 >= placedArea.y0 && shown.x1 <= placedArea.x1 &&
             shown.y1 <= placedArea.y1) {
             cairo_identity_matrix(cr);
             cairo_set_source_surface(cr, placed, placedArea.x0, placedArea.y0);
+            fromPlaced = true;
         }
+    }
+    if (!fromPlaced) {
+        if (!scaledCopy()) {
+            cairo_restore(cr);
+            return false;
+        }
+        cairo_set_source_surface(cr, copy, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     }
     cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
     cairo_restore(cr);
     return true;
 }
 
-cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, cairo_surface_t* copy,
-                                         const cairo_matrix_t& copyMatrix, const IntRect& origin,
-                                         IntRect& imageArea) {
+cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy& shown,
+                                         const std::function<cairo_surface_t*()>& scaledCopy,
+                                         const IntRect& origin, IntRect& imageArea) {
+    const cairo_matrix_t& copyMatrix = shown.copyMatrix;
     Matrix place(copyMatrix.xx, copyMatrix.yx, copyMatrix.xy, copyMatrix.yy, copyMatrix.x0, copyMatrix.y0);
     auto data = bitmap.bitmapData();
-    uint64_t version = mixHash(data->version(), std::bit_cast<uint64_t>(copy));
-    IntRect area = pixelsCovering(
-        Rectangle(0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy)), place);
+    // The copy is made the same way from the same pixels whenever it is made,
+    // so its size and turn stand for it.
+    uint64_t version = mixHash(mixHash(mixHash(data->version(), uint64_t(shown.width)), uint64_t(shown.height)),
+                               uint64_t(shown.quarterTurns));
+    int32_t copyWidth = shown.quarterTurns == 0 ? shown.width : shown.height;
+    int32_t copyHeight = shown.quarterTurns == 0 ? shown.height : shown.width;
+    IntRect area = pixelsCovering(Rectangle(0, 0, copyWidth, copyHeight), place);
     area = intersect(area, m_targetArea);
     // The image starts where the target does, so that cairo hands pixman the very
     // same sampling transform for both (another origin can round it differently).
@@ -290,13 +311,14 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, cairo_surface_t* 
         imageArea = slot->area;
         return slot->image.get();
     }
+    cairo_surface_t* copy = scaledCopy();
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(bitmap);
     fresh->device = place;
     fresh->area = area;
     fresh->version = version;
     fresh->lastUsed = m_frame;
-    fresh->image = newImage(area.width(), area.height());
+    fresh->image = copy ? newImage(area.width(), area.height()) : nullptr;
     if (!fresh->image) {
         slot.reset();
         return nullptr;

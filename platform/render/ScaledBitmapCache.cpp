@@ -37,9 +37,15 @@ cairo_surface_t* ScaledBitmapCache::scaledCopy(const std::shared_ptr<BitmapData>
         return copy.image.get();
     }
     if (quarterTurns != 0) {
+        Key uprightKey{bitmap.get(), width, height, 0};
+        bool uprightKept = m_copies.contains(uprightKey);
         cairo_surface_t* upright = scaledCopy(bitmap, width, height, frame, 0);
         Copy& turnedCopy = m_copies[key];
         turnedCopy.image.reset(upright ? turned(upright, quarterTurns) : nullptr);
+        // An upright copy made only to be turned is let go at once: it is as
+        // large as the turned one, and a picture is seldom shown both ways.
+        if (!uprightKept)
+            m_copies.erase(uprightKey);
         if (!turnedCopy.image) {
             m_copies.erase(key);
             return nullptr;

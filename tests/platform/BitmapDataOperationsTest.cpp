@@ -191,7 +191,6 @@ TEST(BitmapDataReductions, HalveByAveragingAndFollowThePixels) {
     // Half-transparent pixels average premultiplied, as they are drawn.
     auto seeThrough = filled(2, 2, 0);
     seeThrough->setPixel32(0, 0, 0xFFFF0000);
-    seeThrough->prepareReductions();
     EXPECT_EQ(pixel(seeThrough->reduction(1), 0), 0x40400000u);
 
     bmp->dispose();
