@@ -95,6 +95,9 @@ void MainTimeline::loading(platform::Event&) {
 
 void MainTimeline::frame301() {
     stop();
+    // The intro is over and the timeline stays past it from here on: its
+    // pictures need not stay decoded.
+    Movie::embedded()->letGoOfPicturesShownBefore(currentFrame());
     if (jugarbt)
         jugarbt->addEventListener(platform::MouseEvent::CLICK,
                                   platform::listener(this, &MainTimeline::jugando));

@@ -47,6 +47,10 @@ struct Movie::Symbol {
     mutable std::shared_ptr<const VectorArt> art;
     mutable std::shared_ptr<const VectorArt> morphEnd;
     mutable std::shared_ptr<platform::BitmapData> bitmap;
+    // A picture let go of (see letGoOfPicturesShownBefore) is held only while
+    // shown, here, and decoded again when needed once nothing shows it.
+    mutable bool heldWhileShown = false;
+    mutable std::weak_ptr<platform::BitmapData> letGo;
     // For art placed to be cached: the raster its shapes share (Graphics::Raster).
     mutable platform::Graphics::Raster raster;
     mutable std::shared_ptr<platform::Sound> sound;
@@ -185,10 +189,56 @@ void Movie::read(std::string_view text) {
                 symbol->timeline = readTimeline(&symbol->description.at("timeline"));
         }
         m_rootTimeline = readTimeline(&document.at("timeline"));
+        noteSymbolsShownOnlyByRoot(&document);
     } catch (const json::exception& error) {
         m_error = std::string("the movie description is malformed: ") + error.what();
         m_symbols.clear();
         m_rootTimeline = std::make_shared<platform::TimelineDefinition>();
+    }
+}
+
+namespace {
+
+// Notes in `placed` every symbol that `value` places or shows, at any depth.
+void collectPlacedSymbols(const json& value, std::set<int32_t>& placed) {
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (key == "symbol" && item.is_number_integer())
+                placed.insert(item.get<int32_t>());
+            else
+                collectPlacedSymbols(item, placed);
+        }
+    } else if (value.is_array()) {
+        for (const json& item : value)
+            collectPlacedSymbols(item, placed);
+    }
+}
+
+} // namespace
+
+void Movie::noteSymbolsShownOnlyByRoot(const void* documentJson) {
+    const json& document = *static_cast<const json*>(documentJson);
+    for (const json& entry : document.at("timeline").value("placements", json::array())) {
+        int32_t id = entry.at("symbol").get<int32_t>();
+        int32_t to = entry.value("to", entry.at("from").get<int32_t>());
+        auto [it, added] = m_lastShownOnlyByRoot.try_emplace(id, to);
+        it->second = std::max(it->second, to);
+    }
+    std::set<int32_t> placedElsewhere;
+    for (const auto& [id, symbol] : m_symbols)
+        collectPlacedSymbols(symbol->description, placedElsewhere);
+    for (int32_t id : placedElsewhere)
+        m_lastShownOnlyByRoot.erase(id);
+}
+
+void Movie::letGoOfPicturesShownBefore(int32_t frame) {
+    for (const auto& [id, last] : m_lastShownOnlyByRoot) {
+        const Symbol* symbol = findSymbol(id);
+        if (last >= frame || !symbol || symbol->type != "bitmap")
+            continue;
+        symbol->heldWhileShown = true;
+        symbol->letGo = symbol->bitmap;
+        symbol->bitmap.reset();
     }
 }
 
@@ -400,15 +450,21 @@ std::shared_ptr<DisplayObject> Movie::makeMorphShape(const Symbol& symbol) const
     return shape;
 }
 
-const std::shared_ptr<platform::BitmapData>& Movie::picture(const Symbol& symbol) const {
-    if (!symbol.loaded) {
+std::shared_ptr<platform::BitmapData> Movie::picture(const Symbol& symbol) const {
+    if (auto shown = symbol.letGo.lock())
+        return shown;
+    if (!symbol.loaded || symbol.heldWhileShown) {
         symbol.loaded = true;
         std::string path = symbol.description.value("file", std::string());
         auto bytes = m_files ? m_files(path) : std::nullopt;
-        if (bytes)
-            symbol.bitmap = decodePicture(*bytes);
-        if (!symbol.bitmap)
+        auto bitmap = bytes ? decodePicture(*bytes) : nullptr;
+        if (!bitmap)
             std::fprintf(stderr, "brovela: missing or unreadable picture %s\n", path.c_str());
+        if (symbol.heldWhileShown)
+            symbol.letGo = bitmap;
+        else
+            symbol.bitmap = bitmap;
+        return bitmap;
     }
     return symbol.bitmap;
 }
@@ -431,7 +487,7 @@ void Movie::prepareAhead(double windowScale) const {
     for (const auto& [id, symbol] : m_symbols) {
         if (symbol->type != "bitmap")
             continue;
-        if (const auto& bitmap = picture(*symbol))
+        if (auto bitmap = picture(*symbol))
             bitmap->reductionAtLeast(side, side);
     }
     // Art placed to be cached is traced once here, into a raster every shape of

@@ -79,6 +79,12 @@ class Movie : public std::enable_shared_from_this<Movie> {
     // so that no frame pays for them when it first shows them.
     void prepareAhead(double windowScale = 1) const;
 
+    // Lets go of the decoded pictures that only the main timeline shows, and
+    // only before frame (the intro's, once the title shows), so that they hold
+    // no memory once nothing shows them. Should the main timeline come back to
+    // them, they are decoded again, the same pixels.
+    void letGoOfPicturesShownBefore(int32_t frame);
+
     ~Movie();
 
     // Used by fromJson; call that instead.
@@ -88,12 +94,14 @@ class Movie : public std::enable_shared_from_this<Movie> {
     struct Symbol;
 
     void read(std::string_view json);
+    // Fills m_lastShownOnlyByRoot from the whole description.
+    void noteSymbolsShownOnlyByRoot(const void* documentJson);
     std::shared_ptr<platform::TimelineDefinition> readTimeline(const void* timelineJson);
     const Symbol* findSymbol(int32_t id) const;
     std::shared_ptr<platform::DisplayObject> makeShape(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeMorphShape(const Symbol& symbol) const;
     // The decoded picture of a bitmap symbol, decoded on first use; null when unreadable.
-    const std::shared_ptr<platform::BitmapData>& picture(const Symbol& symbol) const;
+    std::shared_ptr<platform::BitmapData> picture(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeBitmap(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeButton(const Symbol& symbol) const;
     std::shared_ptr<platform::DisplayObject> makeText(const Symbol& symbol) const;
@@ -111,6 +119,8 @@ class Movie : public std::enable_shared_from_this<Movie> {
     std::map<std::string, ClassFactory, std::less<>> m_classes;
     // The symbols some placement caches as a bitmap.
     std::set<int32_t> m_cachedArt;
+    // The symbols placed only on the main timeline, with the last frame that shows each.
+    std::map<int32_t, int32_t> m_lastShownOnlyByRoot;
 };
 
 } // namespace app

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <map>
 #include <string>
+#include <variant>
 
 using app::Movie;
 using namespace platform;
@@ -119,6 +122,57 @@ TEST(MovieTest, CachedArtIsTracedAheadIntoARasterItsShapesShare) {
     auto missing = std::dynamic_pointer_cast<Shape>(movie->instantiate(2));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->graphics().raster().pixels, nullptr) << "cached but without art: nothing to trace";
+}
+
+TEST(MovieTest, PicturesOnlyTheIntroShowsAreLetGoOfAndComeBackTheSame) {
+    // A 5 x 3 picture with a pixel of every colour, as PNG bytes.
+    auto image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 5, 3);
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+    for (int32_t i = 0; i < 15; ++i)
+        row[i] = 0xFF000000 | uint32_t(i * 17) << 16 | uint32_t(255 - i * 13) << 8 | uint32_t(i * 7);
+    cairo_surface_mark_dirty(image);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        image,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(image);
+    // 1 shows on the main timeline up to frame 2, 2 up to frame 3, 3 also in a clip.
+    auto movie = Movie::fromJson(R"({
+      "symbols": [
+        {"id": 1, "type": "bitmap", "file": "a.png"}, {"id": 2, "type": "bitmap", "file": "a.png"},
+        {"id": 3, "type": "bitmap", "file": "a.png"},
+        {"id": 4, "type": "sprite", "timeline": {"placements": [{"depth": 1, "symbol": 3, "from": 1}]}}],
+      "timeline": {"frameCount": 3, "placements": [
+        {"depth": 1, "symbol": 1, "from": 1, "to": 2}, {"depth": 2, "symbol": 2, "from": 1, "to": 3},
+        {"depth": 3, "symbol": 3, "from": 1, "to": 1}]}})",
+                                 filesOf({{"a.png", png}}));
+    auto pictureOf = [&](int32_t id) {
+        auto bitmap = std::dynamic_pointer_cast<Bitmap>(movie->instantiate(id));
+        return bitmap ? bitmap->bitmapData() : nullptr;
+    };
+    movie->prepareAhead();
+    auto intro = pictureOf(1);
+    auto kept = pictureOf(2);
+    auto inClip = pictureOf(3);
+    ASSERT_TRUE(intro && kept && inClip);
+    auto original = intro->clone();
+
+    movie->letGoOfPicturesShownBefore(3);
+    EXPECT_EQ(pictureOf(1), intro) << "still shown: taken back, not decoded again";
+    EXPECT_EQ(pictureOf(2), kept) << "shown at frame 3";
+    EXPECT_EQ(pictureOf(3), inClip) << "a clip may still show it";
+    std::weak_ptr<BitmapData> gone = intro;
+    intro.reset();
+    EXPECT_TRUE(gone.expired()) << "shown nowhere: its pixels are freed";
+    auto again = pictureOf(1);
+    ASSERT_TRUE(again);
+    auto difference = again->compare(*original);
+    EXPECT_TRUE(std::holds_alternative<int32_t>(difference) && std::get<int32_t>(difference) == 0)
+        << "decoded again, the same pixels";
 }
 
 TEST(MovieTest, MakesEveryKindOfSymbolAndSurvivesMissingFiles) {

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <variant>
 
 using namespace platform;
@@ -777,6 +779,44 @@ TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
         EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
         EXPECT_EQ(shown->getPixel32(9, 12), c.bottomRight);
     }
+}
+
+TEST(Renderer, PictureShownSmallGivesTheSamePixelsWhenItsCopiesAreMadeAgain) {
+    // A picture standing still is drawn from its image at its place, and its
+    // scaled copies are let go; moved, resized or turned, it needs them again.
+    // Whatever the renderer kept, each frame must equal a fresh renderer's.
+    auto pixels = BitmapData::create(64, 48, false, 0);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            pixels->setPixel32(x, y, 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t(x * y % 251));
+    auto stage = Sprite::create();
+    auto turned = Bitmap::create(pixels, PixelSnapping::AUTO, true);
+    auto upright = Bitmap::create(pixels, PixelSnapping::AUTO, true);
+    for (auto& [picture, rotation, x] : {std::tuple{turned, 90.0, 20.0}, std::tuple{upright, 0.0, 22.0}}) {
+        picture->setScaleX(0.3);
+        picture->setScaleY(0.3);
+        picture->setRotation(rotation);
+        picture->setX(x);
+        stage->addChild(picture);
+    }
+    Renderer kept;
+    auto sameAsFresh = [&](const char* step) {
+        Renderer fresh;
+        EXPECT_TRUE(samePixels(*rendered(kept, *stage, 48, 40), *rendered(fresh, *stage, 48, 40))) << step;
+    };
+    sameAsFresh("first frame");
+    for (int32_t frame = 0; frame < 60; ++frame)
+        rendered(kept, *stage, 48, 40);
+    sameAsFresh("standing long after its copies were let go");
+    turned->setX(21);
+    sameAsFresh("moved");
+    turned->setScaleX(0.35);
+    sameAsFresh("widened");
+    turned->setRotation(-90);
+    sameAsFresh("turned the other way");
+    upright->setRotation(90);
+    upright->setY(1);
+    sameAsFresh("both turned");
 }
 
 TEST(Renderer, CachedShapeIsDrawnFromItsRasterWhenShownUprightAtMostFullSize) {
