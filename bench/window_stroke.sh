@@ -3,7 +3,8 @@
 # at each scale given, times the title's arrival, walks to the paint screen and
 # draws a scribble of MOVES pointer moves at RATE moves a second with the button
 # held. Prints, per scale: when the title showed, how long after the last move the
-# picture showed it, the app's CPU use during the stroke and its memory.
+# picture showed it, the app's CPU use during the stroke and its memory (with the
+# process's peak as the title showed and as the paint screen did).
 # Usage: bench/window_stroke.sh path/to/brovela [MOVES [RATE [SCALE...]]]
 #   e.g. bench/window_stroke.sh build/release/brovela 4000 500 1 2 4
 # Needs Xvfb, xdotool, a C compiler and Xlib's headers.
@@ -50,6 +51,8 @@ for scale in "${scales[@]}"; do
     done
     [ -n "$window" ] || { echo "scale $scale: no window"; cat "$work/out.txt"; exit 1; }
     title=$("$work/probe" wait "$window" "$scale" 175 398 purple 60)
+    peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
+    peak_title=$(peak)
     at() { awk -v s="$scale" -v v="$1" 'BEGIN { printf "%d", v * s }'; }
     click() {
         xdotool mousemove --window "$window" "$(at "$1")" "$(at "$2")" mousedown 1 sleep 0.1 mouseup 1 \
@@ -60,10 +63,12 @@ for scale in "${scales[@]}"; do
     click 160 404
     "$work/probe" wait "$window" "$scale" 150 150 light 10 >/dev/null
     sleep 0.5
+    peak_paint=$(peak)
     xdotool mousemove --window "$window" "$(at 150)" "$(at 180)" mousedown 1
     result=$("$work/probe" stroke "$window" "$scale" "$app_pid" "$moves" "$rate" || true)
     xdotool mouseup 1
-    echo "scale $scale: title after ${title} s (window seen at start); $result"
+    echo "scale $scale: title after ${title} s (window seen at start); process peak by the title" \
+        "$peak_title kB, by the paint screen $peak_paint kB; $result"
 
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
