@@ -482,8 +482,8 @@ void Movie::prepareAhead(double windowScale) const {
     // needs. A larger window needs fewer of them (at scale 4 none of the large
     // pictures' copies), and copies no window shows would only hold memory; a
     // picture shown smaller makes the rest when it is first drawn so.
-    int32_t side = int32_t(std::ceil(std::min(platform::Stage::WIDTH, platform::Stage::HEIGHT) *
-                                     std::clamp(windowScale, 0.0, double(platform::BitmapData::MAX_SIDE))));
+    double scale = windowScale > 0 ? std::min(windowScale, double(platform::BitmapData::MAX_SIDE)) : 1;
+    int32_t side = int32_t(std::ceil(std::min(platform::Stage::WIDTH, platform::Stage::HEIGHT) * scale));
     for (const auto& [id, symbol] : m_symbols) {
         if (symbol->type != "bitmap")
             continue;
@@ -508,7 +508,9 @@ void Movie::prepareAhead(double windowScale) const {
         try {
             auto pixels = platform::BitmapData::create(x1 - x0, y1 - y0, true, 0);
             pixels->draw(*shape, platform::Matrix(1, 0, 0, 1, -x0, -y0));
-            pixels->reductionAtLeast(side, side);
+            // Every halved copy: the art is shown small on some screens, and
+            // its copies are small too.
+            pixels->reductionAtLeast(1, 1);
             symbol->raster = {std::move(pixels), x0, y0};
         } catch (const platform::ArgumentError&) {
             // Art too large for a bitmap is traced as it is shown.

@@ -61,7 +61,7 @@ void Renderer::prepare(const DisplayObject& root, const RootOptions& options, co
 void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
                             const IntRect& targetArea) {
     ++m_frame;
-    forgetUnusedImages();
+    forgetImagesOfGoneObjects();
     prepare(root, options, targetArea);
 
     auto last = std::make_unique<LastFrame>();
@@ -81,12 +81,9 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     cairo_restore(cr);
     assert(m_bitmapLogs.empty() && m_depth == 0);
     m_lastFrame = std::move(last);
-}
 
-void Renderer::forgetUnusedImages() {
-    // Before anything is drawn, so that a screen that replaces another does not
-    // hold the images of both while its own are made. Parts of the target left
-    // alone by renderChanges keep theirs for when they change.
+    // Forget images not used for a while, and those whose object is gone. Parts
+    // of the target left alone by renderChanges keep theirs for when they change.
     uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
     m_scaledBitmaps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
@@ -96,6 +93,16 @@ void Renderer::forgetUnusedImages() {
             else
                 ++it;
         }
+    }
+}
+
+void Renderer::forgetImagesOfGoneObjects() {
+    // Before anything is drawn, so that a screen that replaces another does not
+    // hold the images of both while its own are made. Pictures drawn at their
+    // place stay until after the drawing: a new Bitmap showing the same picture
+    // where a gone one stood takes over its image.
+    for (auto* kept : {&m_masks, &m_layers, &m_runs}) {
+        std::erase_if(*kept, [](const auto& entry) { return !entry.second || entry.second->owner.expired(); });
     }
     // A mask image shared with other renderers lives while its mask does.
     std::erase_if(sharedMaskImages(), [](const auto& entry) { return entry.second->owner.expired(); });

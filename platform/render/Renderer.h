@@ -243,9 +243,8 @@ class Renderer {
                               size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
                               const IntRect& full, const IntRect& needed, uint64_t version,
                               IntRect& imageArea);
-    // Drops the kept images not used for KEEP_FRAMES frames and those whose
-    // object or bitmap is gone.
-    void forgetUnusedImages();
+    // Drops the kept mask, layer and run images whose object is gone.
+    void forgetImagesOfGoneObjects();
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
     void recordBitmaps(const DisplayObject& object);
     // Notes, in every open log, the bitmaps of a kept image used again.
