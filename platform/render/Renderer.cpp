@@ -102,7 +102,8 @@ void Renderer::forgetImagesOfGoneObjects() {
     // place stay until after the drawing: a new Bitmap showing the same picture
     // where a gone one stood takes over its image.
     for (auto* kept : {&m_masks, &m_layers, &m_runs}) {
-        std::erase_if(*kept, [](const auto& entry) { return !entry.second || entry.second->owner.expired(); });
+        std::erase_if(*kept,
+                      [](const auto& entry) { return !entry.second || entry.second->owner.expired(); });
     }
     // A mask image shared with other renderers lives while its mask does.
     std::erase_if(sharedMaskImages(), [](const auto& entry) { return entry.second->owner.expired(); });

@@ -277,8 +277,9 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy&
     auto data = bitmap.bitmapData();
     // The copy is made the same way from the same pixels whenever it is made,
     // so its size and turn stand for it.
-    uint64_t version = mixHash(mixHash(mixHash(data->version(), uint64_t(shown.width)), uint64_t(shown.height)),
-                               uint64_t(shown.quarterTurns));
+    uint64_t version =
+        mixHash(mixHash(mixHash(data->version(), uint64_t(shown.width)), uint64_t(shown.height)),
+                uint64_t(shown.quarterTurns));
     int32_t copyWidth = shown.quarterTurns == 0 ? shown.width : shown.height;
     int32_t copyHeight = shown.quarterTurns == 0 ? shown.height : shown.width;
     IntRect area = pixelsCovering(Rectangle(0, 0, copyWidth, copyHeight), place);

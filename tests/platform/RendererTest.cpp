@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -788,7 +787,8 @@ TEST(Renderer, PictureShownSmallGivesTheSamePixelsWhenItsCopiesAreMadeAgain) {
     auto pixels = BitmapData::create(64, 48, false, 0);
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 64; ++x)
-            pixels->setPixel32(x, y, 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t(x * y % 251));
+            pixels->setPixel32(
+                x, y, 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t(x * y % 251));
     auto stage = Sprite::create();
     auto turned = Bitmap::create(pixels, PixelSnapping::AUTO, true);
     auto upright = Bitmap::create(pixels, PixelSnapping::AUTO, true);
