@@ -221,8 +221,8 @@ void Movie::noteSymbolsShownOnlyByRoot(const void* documentJson) {
     for (const json& entry : document.at("timeline").value("placements", json::array())) {
         int32_t id = entry.at("symbol").get<int32_t>();
         int32_t to = entry.value("to", entry.at("from").get<int32_t>());
-        auto [it, added] = m_lastShownOnlyByRoot.try_emplace(id, to);
-        it->second = std::max(it->second, to);
+        int32_t& last = m_lastShownOnlyByRoot.try_emplace(id, to).first->second;
+        last = std::max(last, to);
     }
     std::set<int32_t> placedElsewhere;
     for (const auto& [id, symbol] : m_symbols)
@@ -234,7 +234,7 @@ void Movie::noteSymbolsShownOnlyByRoot(const void* documentJson) {
 void Movie::letGoOfPicturesShownBefore(int32_t frame) {
     for (const auto& [id, last] : m_lastShownOnlyByRoot) {
         const Symbol* symbol = findSymbol(id);
-        if (last >= frame || !symbol || symbol->type != "bitmap")
+        if (last >= frame || !symbol || symbol->type != "bitmap" || symbol->heldWhileShown)
             continue;
         symbol->heldWhileShown = true;
         symbol->letGo = symbol->bitmap;

@@ -162,6 +162,7 @@ TEST(MovieTest, PicturesOnlyTheIntroShowsAreLetGoOfAndComeBackTheSame) {
     auto original = intro->clone();
 
     movie->letGoOfPicturesShownBefore(3);
+    movie->letGoOfPicturesShownBefore(3);
     EXPECT_EQ(pictureOf(1), intro) << "still shown: taken back, not decoded again";
     EXPECT_EQ(pictureOf(2), kept) << "shown at frame 3";
     EXPECT_EQ(pictureOf(3), inClip) << "a clip may still show it";
