@@ -222,14 +222,14 @@ void BM_SteamIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_SteamIdleFrame)->ArgName("discs")->Arg(2000)->Arg(10000)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A new renderer (a new window surface, or the frame after a failed one) draws
-// the whole screen at range(0) times the stage's size after the window's
-// renderer drew the wipe at scale 1. With range(1), nothing was drawn before:
-// the mask of thousands of discs is traced afresh (as at a scale the window
-// never showed).
+// the whole screen at range(0) / 10,000 times the stage's size after the
+// window's renderer drew the wipe at scale 1. With range(1), nothing was drawn
+// before: the mask of thousands of discs is drawn afresh (as at a scale the
+// window never showed: a resized window, or full screen).
 void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
     SteamScreen screen;
     screen.wipeEverything();
-    double scale = double(state.range(0));
+    double scale = double(state.range(0)) / 10000;
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int32_t(scale * Stage::WIDTH),
                                                          int32_t(scale * Stage::HEIGHT));
     for (auto _ : state) {
@@ -245,10 +245,12 @@ void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
     state.counters["frame_budget_ms"] = 40;
 }
 BENCHMARK(BM_SteamFirstFrameOfANewRendererAfterAFullWipe)
-    ->ArgNames({"scale", "traced"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({2, 1})
+    ->ArgNames({"scale_x10000", "traced"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({14583, 1})
+    ->Args({20000, 1})
+    ->Args({40000, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
