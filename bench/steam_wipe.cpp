@@ -251,6 +251,8 @@ BENCHMARK(BM_SteamFirstFrameOfANewRendererAfterAFullWipe)
     ->Args({14583, 1})
     ->Args({20000, 1})
     ->Args({40000, 1})
+    ->Args({40000, 0})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/display/Graphics.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/MixHash.h"
 #include "platform/display/DisplayObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -108,6 +110,7 @@ void Graphics::appended(const Segment& segment, const Point& from, bool toFill, 
 
 void Graphics::drawingChanged() {
     m_raster = {};
+    m_fingerprint.reset();
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
@@ -479,6 +482,75 @@ void Graphics::draw(cairo_t* cr) const {
     }
     cairo_new_path(cr);
     cairo_restore(cr);
+}
+
+bool Graphics::onlySolidPaint() const {
+    return std::all_of(m_fills.begin(), m_fills.end(), [](const FillRun& run) {
+        return run.fill.kind == FillStyleData::Kind::None || run.fill.kind == FillStyleData::Kind::Solid;
+    });
+}
+
+namespace {
+
+uint64_t mixed(uint64_t hash, uint64_t value) {
+    return mixHash(hash, value);
+}
+
+uint64_t mixed(uint64_t hash, double value) {
+    return mixHash(hash, std::bit_cast<uint64_t>(value));
+}
+
+} // namespace
+
+uint64_t Graphics::fingerprint() const {
+    if (m_fingerprint)
+        return *m_fingerprint;
+    uint64_t hash = m_fills.size();
+    auto addSegments = [&hash](const Segments& segments) {
+        hash = mixed(hash, uint64_t(segments.size()));
+        for (const Segment& s : segments) {
+            hash = mixed(hash, uint64_t(s.kind));
+            for (const Point* p : {&s.control1, &s.control2, &s.to}) {
+                hash = mixed(hash, p->x);
+                hash = mixed(hash, p->y);
+            }
+        }
+    };
+    for (const FillRun& run : m_fills) {
+        const FillStyleData& fill = run.fill;
+        hash = mixed(hash, uint64_t(fill.kind));
+        hash = mixed(hash, uint64_t(fill.color));
+        hash = mixed(hash, fill.alpha);
+        hash = mixed(hash, uint64_t(fill.colors.size()));
+        for (size_t i = 0; i < fill.colors.size(); ++i)
+            hash = mixed(hash, uint64_t(fill.colors[i]));
+        for (const std::vector<double>* list : {&fill.alphas, &fill.ratios}) {
+            hash = mixed(hash, uint64_t(list->size()));
+            for (double v : *list)
+                hash = mixed(hash, v);
+        }
+        for (double v : {fill.matrix.a, fill.matrix.b, fill.matrix.c, fill.matrix.d, fill.matrix.tx,
+                         fill.matrix.ty, fill.focalPointRatio})
+            hash = mixed(hash, v);
+        hash = mixed(hash, uint64_t(fill.spread));
+        hash = mixed(hash, uint64_t(run.winding));
+        addSegments(run.path);
+        hash = mixed(hash, uint64_t(run.strokes.size()));
+        for (const Stroke& stroke : run.strokes) {
+            const LineStyleData& style = stroke.style;
+            hash = mixed(hash, uint64_t(style.enabled));
+            hash = mixed(hash, style.thickness);
+            hash = mixed(hash, uint64_t(style.color));
+            hash = mixed(hash, style.alpha);
+            hash = mixed(hash, uint64_t(std::hash<std::string>()(style.scaleMode)));
+            hash = mixed(hash, uint64_t(style.caps));
+            hash = mixed(hash, uint64_t(style.joints));
+            hash = mixed(hash, style.miterLimit);
+            addSegments(stroke.segments);
+        }
+    }
+    m_fingerprint = hash;
+    return hash;
 }
 
 namespace {

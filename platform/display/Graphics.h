@@ -109,6 +109,13 @@ class Graphics {
 
     bool isEmpty() const { return m_fills.empty(); }
 
+    // Whether every fill and line is a plain colour (no gradient).
+    bool onlySolidPaint() const;
+    // A 64-bit hash of everything draw() replays, kept until the drawing
+    // changes: drawings that draw alike have the same fingerprint, and drawings
+    // that differ in anything draw() uses are told apart by it.
+    uint64_t fingerprint() const;
+
     // A picture of this drawing made ahead at its own scale and shared by every
     // shape drawn alike (the movie makes one for each piece of art it caches,
     // when it loads): pixel (0, 0) covers the local point (originX, originY). A
@@ -267,6 +274,7 @@ class Graphics {
     // other than by appending lines and curves, which widen them.
     mutable std::optional<Extent> m_cachedBounds[3];
     Raster m_raster;
+    mutable std::optional<uint64_t> m_fingerprint;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
     Point m_pen;

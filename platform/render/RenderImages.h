@@ -4,6 +4,7 @@
 // and the images the renderer keeps between frames. Private to platform/render.
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/core/MixHash.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/render/Renderer.h"
@@ -52,14 +53,6 @@ inline PixelBox pixelsCovering(const Rectangle& local, const Matrix& device) {
 inline bool isInvertible(const Matrix& m) {
     double det = m.a * m.d - m.b * m.c;
     return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);
-}
-
-// Folds value into hash (splitmix64 finaliser), for fingerprints of what a step shows.
-inline uint64_t mixHash(uint64_t hash, uint64_t value) {
-    uint64_t z = hash ^ (value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2));
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 // The colour transform of an object, its alpha included (clamped to 0..1).

@@ -44,6 +44,7 @@ void Renderer::clearCache() {
     m_layers.clear();
     m_runs.clear();
     m_pictures.clear();
+    m_maskStamps.clear();
 }
 
 void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions& options) {
@@ -86,6 +87,7 @@ void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOp
     // of the target left alone by renderChanges keep theirs for when they change.
     uint64_t oldest = m_frame > KEEP_FRAMES ? m_frame - KEEP_FRAMES : 0;
     m_scaledBitmaps.prune(oldest);
+    m_maskStamps.prune(oldest);
     for (auto* kept : {&m_masks, &m_layers, &m_runs, &m_pictures}) {
         for (auto it = kept->begin(); it != kept->end();) {
             if (!it->second || it->second->lastUsed < oldest || it->second->owner.expired())
@@ -309,9 +311,23 @@ void Renderer::drawChildren(cairo_t* cr, const DisplayObjectContainer& container
                             const Matrix& device, const ColorTransform& ct) {
     const auto& children = container.children();
     end = std::min(end, children.size());
+    // The plain shapes among a mask's children are laid as stamps, in runs
+    // between the children drawn otherwise.
+    bool stamping = &container == m_maskInProgress.mask && ct.isIdentity() && !m_steps;
+    const auto* plan = stamping ? MaskStamps::plan(container) : nullptr;
     for (size_t i = begin; i < end; ++i) {
         const DisplayObject& child = *children[i];
+        if (plan) {
+            // The notes tell without a look at the child (no clipping children among them).
+            const auto& plain = (*plan)[i].plain;
+            if (!plain || !m_maskStamps.add(*plain, device, m_frame)) {
+                layMaskStamps(true);
+                drawObject(cr, child, device, ct);
+            }
+            continue;
+        }
         if (child.clipDepth() > 0) {
+            layMaskStamps(stamping);
             // The clipping item masks the following items placed above its own
             // depth and up to its clip depth; items added by code (depth 0) and
             // items placed deeper end the run.
@@ -323,8 +339,20 @@ void Renderer::drawChildren(cairo_t* cr, const DisplayObjectContainer& container
             i = runEnd - 1;
             continue;
         }
+        if (stamping) {
+            auto plain = MaskStamps::plainShape(child);
+            if (plain && m_maskStamps.add(*plain, device, m_frame))
+                continue;
+        }
+        layMaskStamps(stamping);
         drawObject(cr, child, device, ct);
     }
+    layMaskStamps(stamping);
+}
+
+void Renderer::layMaskStamps(bool stamping) {
+    if (stamping)
+        m_maskStamps.lay(m_maskInProgress.image, m_maskInProgress.originX, m_maskInProgress.originY);
 }
 
 void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& container, size_t clipper,

@@ -6,6 +6,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 #include "platform/render/DamageTracker.h"
+#include "platform/render/MaskStamps.h"
 #include "platform/render/ScaledBitmapCache.h"
 
 #include <cairo.h>
@@ -34,7 +35,9 @@ class DisplayObjectContainer;
 // offscreen image, which is then filtered, masked, coloured and blended onto
 // what lies below. A child with a clip depth is not drawn but masks the
 // following siblings placed at depths up to it; objects serving as masks are not
-// drawn either.
+// drawn either. The plain shapes among a mask's children are drawn into its
+// coverage each alone, at its place rounded to a quarter of a device pixel, and
+// laid over the rest (see MaskStamps), by every renderer alike.
 //
 // Work that does not change is not redone. Kept between frames, each while
 // what it was drawn from stays the same: mask images (a mask that only gained
@@ -94,8 +97,9 @@ class Renderer {
 
     // Drops every kept image.
     void clearCache();
-    // Forgets the mask images shared between renderers, so that the next new
-    // renderer draws its masks afresh (for tests and benchmarks).
+    // Forgets the mask images (and notes on masks' children) shared between
+    // renderers, so that the next new renderer draws its masks afresh (for tests
+    // and benchmarks).
     static void forgetSharedMasks();
 
     // How many masks were drawn from scratch, and how many children were drawn
@@ -103,6 +107,9 @@ class Renderer {
     // benchmarks).
     uint64_t maskRepaints() const { return m_maskRepaints; }
     uint64_t maskChildrenAppended() const { return m_maskChildrenAppended; }
+    // How many plain shapes among masks' children were traced into a stamp of
+    // their own (see MaskStamps); the others drawn alike took one already made.
+    uint64_t maskStampsTraced() const { return m_maskStamps.traced(); }
     // How many times a filtered object was drawn and filtered afresh.
     uint64_t layerRepaints() const { return m_layerRepaints; }
     // How many times what lies under a clipping item was drawn afresh.
@@ -263,6 +270,20 @@ class Renderer {
     // children) into a new image covering `area`.
     cairo_surface_t* drawToImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
                                  const std::optional<Rectangle>& scroll);
+
+    // While a mask's coverage is drawn: its children, and the image they are
+    // laid onto (whose top left lies at device origin).
+    struct MaskInProgress {
+        const DisplayObject* mask = nullptr;
+        cairo_surface_t* image = nullptr;
+        int32_t originX = 0;
+        int32_t originY = 0;
+    };
+    // The plain shapes among the mask's children are drawn as MaskStamps draws them.
+    MaskInProgress m_maskInProgress;
+    // Lays the stamps taken so far onto the mask in progress, when stamping.
+    void layMaskStamps(bool stamping);
+    MaskStamps m_maskStamps;
 
     Matrix m_deviceFromStage;
     double m_filterScale = 1;

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // The images the renderer keeps between frames: masks, filtered objects and
 // large pictures scaled down.
@@ -65,6 +66,7 @@ void Renderer::shareMaskImage(const DisplayObject& mask, const std::shared_ptr<K
 
 void Renderer::forgetSharedMasks() {
     sharedMaskImages().clear();
+    MaskStamps::forgetPlans();
 }
 
 std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObject& mask,
@@ -144,7 +146,10 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
             {
                 ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
                 BitmapLogScope log(*this, kept->bitmaps);
+                MaskInProgress outer =
+                    std::exchange(m_maskInProgress, {&mask, kept->image.get(), kept->area.x0, kept->area.y0});
                 drawChildren(sub.cr, *container, drawn, children.size(), maskDevice, ColorTransform());
+                m_maskInProgress = outer;
             }
             cairo_surface_flush(kept->image.get());
             m_maskChildrenAppended += children.size() - drawn;
@@ -173,7 +178,9 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
         ImageContext sub(fresh->image.get(), full.x0, full.y0);
         BitmapLogScope log(*this, fresh->bitmaps);
         // A mask shows its shape whatever its own visibility and alpha.
+        MaskInProgress outer = std::exchange(m_maskInProgress, {&mask, fresh->image.get(), full.x0, full.y0});
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
+        m_maskInProgress = outer;
     }
     cairo_surface_flush(fresh->image.get());
     fresh->children.noteAdded(mask);
