@@ -223,9 +223,11 @@ BENCHMARK(BM_SteamIdleFrame)->ArgName("discs")->Arg(2000)->Arg(10000)->Arg(0)->U
 
 // A new renderer (a new window surface, or the frame after a failed one) draws
 // the whole screen at range(0) / 10,000 times the stage's size after the
-// window's renderer drew the wipe at scale 1. With range(1), nothing was drawn
-// before: the mask of thousands of discs is drawn afresh (as at a scale the
-// window never showed: a resized window, or full screen).
+// window's renderer drew the wipe at scale 1. range(1): 0, the mask was drawn
+// at that size before (its image is shared); 1, it was not (a resized window,
+// or full screen): the mask of thousands of discs is drawn afresh at the new
+// size; 2, as 1, and what the window's renderer noted of the mask's children
+// while it was wiped is forgotten too (no renderer ever drew the mask).
 void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
     SteamScreen screen;
     screen.wipeEverything();
@@ -234,7 +236,7 @@ void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
                                                          int32_t(scale * Stage::HEIGHT));
     for (auto _ : state) {
         if (state.range(1))
-            Renderer::forgetSharedMasks();
+            Renderer::forgetSharedMasks(state.range(1) == 2);
         Renderer fresh;
         cairo_t* cr = cairo_create(target);
         paintStage(cr, *screen.host.stage(), Matrix(scale, 0, 0, scale, 0, 0), fresh);
@@ -251,8 +253,10 @@ BENCHMARK(BM_SteamFirstFrameOfANewRendererAfterAFullWipe)
     ->Args({14583, 1})
     ->Args({20000, 1})
     ->Args({40000, 1})
-    ->Args({40000, 0})
     ->Args({20000, 0})
+    ->Args({40000, 0})
+    ->Args({10000, 2})
+    ->Args({40000, 2})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -60,6 +61,43 @@ std::unordered_map<const DisplayObject*, std::unique_ptr<Plan>>& plans() {
 inline uint8_t over(uint8_t d, uint8_t a) {
     uint32_t t = uint32_t(d) * uint32_t(255 - a) + 128;
     return uint8_t(((t >> 8) + t) >> 8) + a;
+}
+
+// A row of an image, and where a stamp's left lies on it (maybe before it).
+struct ImageRow {
+    uint8_t* start;
+    int64_t left;
+    // Column x of the stamp (on the image).
+    uint8_t* at(int64_t x) const { return start + (left + x); }
+};
+
+// Sets count bytes at d to 255, sixteen at a time (runs are short: a call to
+// memset would cost more).
+inline void fillWhole(uint8_t* d, int64_t count) {
+    static constexpr uint8_t WHOLE[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                          255, 255, 255, 255, 255, 255, 255, 255};
+    if (count < 16) {
+        for (int64_t x = 0; x < count; ++x)
+            d[x] = 255;
+        return;
+    }
+    for (int64_t x = 0; x + 16 <= count; x += 16)
+        std::memcpy(d + x, WHOLE, 16);
+    std::memcpy(d + count - 16, WHOLE, 16);
+}
+
+// Whether the count bytes at row are all 255, eight at a time.
+bool allWhole(const uint8_t* row, int32_t count) {
+    uint64_t all = ~uint64_t(0);
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        all &= eight;
+    }
+    for (; x < count; ++x)
+        all &= uint64_t(row[x]) | ~uint64_t(0xFF);
+    return all == ~uint64_t(0);
 }
 
 } // namespace
@@ -215,6 +253,23 @@ std::shared_ptr<MaskStamps::Stamp> MaskStamps::trace(const Shape& shape, const M
         }
         stamp->rows.push_back(r);
     }
+    // The largest rectangle within the rows' runs of whole coverage.
+    int64_t best = 0;
+    for (int32_t top = 0; top < stamp->height; ++top) {
+        int32_t x0 = stamp->rows[size_t(top)].fullBegin, x1 = stamp->rows[size_t(top)].fullEnd;
+        for (int32_t bottom = top + 1; bottom <= stamp->height && x0 < x1; ++bottom) {
+            const Row& r = stamp->rows[size_t(bottom - 1)];
+            x0 = std::max(x0, r.fullBegin);
+            x1 = std::min(x1, r.fullEnd);
+            if (x0 < x1 && int64_t(x1 - x0) * (bottom - top) > best) {
+                best = int64_t(x1 - x0) * (bottom - top);
+                stamp->wholeX0 = x0;
+                stamp->wholeX1 = x1;
+                stamp->wholeY0 = top;
+                stamp->wholeY1 = bottom;
+            }
+        }
+    }
     ++m_traced;
     return stamp;
 }
@@ -227,8 +282,9 @@ void MaskStamps::lay(cairo_surface_t* image, int32_t originX, int32_t originY) {
     int32_t stride = cairo_image_surface_get_stride(image);
     cairo_surface_flush(image);
     uint8_t* pixels = cairo_image_surface_get_data(image);
-    // Calls visit(row of the image, the stamp's row, first column, past-last
-    // column) for the rows and columns of a placed stamp that lie on the image.
+    // Calls visit(image row at the stamp's left, the stamp's row of coverage,
+    // its row, first column, past-last column) for the rows and columns of a
+    // placed stamp that lie on the image; columns count from the stamp's left.
     auto eachRow = [&](const Placed& placed, auto visit) {
         int64_t left = placed.x - originX, top = placed.y - originY;
         const Stamp& stamp = *placed.stamp;
@@ -236,43 +292,20 @@ void MaskStamps::lay(cairo_surface_t* image, int32_t originX, int32_t originY) {
             return;
         int32_t firstRow = int32_t(std::max<int64_t>(0, -top));
         int32_t endRow = int32_t(std::min<int64_t>(stamp.height, height - top));
+        int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(stamp.width, width - left);
         for (int32_t y = firstRow; y < endRow; ++y)
-            visit(pixels + size_t(top + y) * size_t(stride) + left,
-                  stamp.coverage.data() + size_t(y) * size_t(stamp.width), stamp.rows[size_t(y)],
-                  std::max<int64_t>(0, -left), std::min<int64_t>(stamp.width, width - left));
+            visit(ImageRow{pixels + size_t(top + y) * size_t(stride), left},
+                  stamp.coverage.data() + size_t(y) * size_t(stamp.width), stamp.rows[size_t(y)], from, to);
     };
-    // Whole coverage gives a whole pixel whatever lay there and whatever is laid
-    // over it later (over(d, 255) = over(255, a) = 255), so those runs are
-    // filled first, in any order...
-    for (const Placed& placed : m_pending)
-        eachRow(placed, [](uint8_t* d, const uint8_t*, const Row& r, int64_t from, int64_t to) {
-            int64_t begin = std::max<int64_t>(r.fullBegin, from), end = std::min<int64_t>(r.fullEnd, to);
-            if (begin < end)
-                std::fill(d + begin, d + end, uint8_t(255));
-        });
-    // ...and the rest is laid in order where the pixel is not whole yet. Where a
-    // mask is wiped whole, most stamps now lie on whole pixels only: blocks of
-    // the image found whole (they stay so) let those be passed over at once.
+    // The image in blocks, each whole (all 255, as it stays), not, or not known.
     constexpr int32_t BLOCK = 16;
     int32_t blocksWide = (width + BLOCK - 1) / BLOCK, blocksHigh = (height + BLOCK - 1) / BLOCK;
     enum : uint8_t { UNKNOWN, WHOLE, PARTLY };
     std::vector<uint8_t> blocks;
     if (m_pending.size() >= MANY_STAMPS)
         blocks.assign(size_t(blocksWide) * size_t(blocksHigh), UNKNOWN);
-    auto blockWhole = [&](int32_t bx, int32_t by) {
-        uint8_t& state = blocks[size_t(by) * size_t(blocksWide) + size_t(bx)];
-        if (state == UNKNOWN) {
-            state = WHOLE;
-            int32_t x0 = bx * BLOCK, x1 = std::min(width, x0 + BLOCK);
-            for (int32_t y = by * BLOCK; state == WHOLE && y < std::min(height, (by + 1) * BLOCK); ++y) {
-                const uint8_t* row = pixels + size_t(y) * size_t(stride);
-                if (!std::all_of(row + x0, row + x1, [](uint8_t v) { return v == 255; }))
-                    state = PARTLY;
-            }
-        }
-        return state == WHOLE;
-    };
-    auto onWholeBlocks = [&](const Placed& placed) {
+    // Whether every block under a placed stamp passes test (given its state, by reference).
+    auto onBlocks = [&](const Placed& placed, auto test) {
         if (blocks.empty())
             return false;
         int64_t x0 = std::max<int64_t>(0, placed.x - originX), y0 = std::max<int64_t>(0, placed.y - originY);
@@ -280,18 +313,67 @@ void MaskStamps::lay(cairo_surface_t* image, int32_t originX, int32_t originY) {
         int64_t y1 = std::min<int64_t>(height, placed.y - originY + placed.stamp->height);
         for (int64_t by = y0 / BLOCK; by * BLOCK < y1; ++by)
             for (int64_t bx = x0 / BLOCK; bx * BLOCK < x1; ++bx)
-                if (!blockWhole(int32_t(bx), int32_t(by)))
+                if (!test(blocks[size_t(by) * size_t(blocksWide) + size_t(bx)], int32_t(bx), int32_t(by)))
                     return false;
         return true;
     };
+    // Whole coverage gives a whole pixel whatever lay there and whatever is laid
+    // over it later (over(d, 255) = over(255, a) = 255), so those runs are
+    // filled first, in any order. Many shapes laid at once overlap (a mask
+    // wiped whole): the blocks within each one's rectangle of whole coverage are
+    // filled once, and a shape lying on such blocks only needs no more.
+    if (!blocks.empty()) {
+        for (const Placed& placed : m_pending) {
+            const Stamp& stamp = *placed.stamp;
+            int64_t left = placed.x - originX, top = placed.y - originY;
+            int64_t x0 = std::max<int64_t>(0, left + stamp.wholeX0);
+            int64_t x1 = std::min<int64_t>(width, left + stamp.wholeX1);
+            int64_t y0 = std::max<int64_t>(0, top + stamp.wholeY0);
+            int64_t y1 = std::min<int64_t>(height, top + stamp.wholeY1);
+            // The blocks that lie within it, as far as they lie on the image.
+            for (int64_t by = (y0 + BLOCK - 1) / BLOCK;
+                 by < blocksHigh && std::min<int64_t>(height, (by + 1) * BLOCK) <= y1; ++by)
+                for (int64_t bx = (x0 + BLOCK - 1) / BLOCK;
+                     bx < blocksWide && std::min<int64_t>(width, (bx + 1) * BLOCK) <= x1; ++bx)
+                    blocks[size_t(by) * size_t(blocksWide) + size_t(bx)] = WHOLE;
+        }
+        for (int32_t by = 0; by < blocksHigh; ++by)
+            for (int32_t bx = 0; bx < blocksWide; ++bx)
+                if (blocks[size_t(by) * size_t(blocksWide) + size_t(bx)] == WHOLE)
+                    for (int32_t y = by * BLOCK; y < std::min(height, (by + 1) * BLOCK); ++y)
+                        fillWhole(pixels + size_t(y) * size_t(stride) + bx * BLOCK,
+                                  std::min(BLOCK, width - bx * BLOCK));
+    }
     for (const Placed& placed : m_pending) {
-        if (onWholeBlocks(placed))
+        if (onBlocks(placed, [](uint8_t state, int32_t, int32_t) { return state == WHOLE; }))
             continue;
-        eachRow(placed, [](uint8_t* d, const uint8_t* s, const Row& r, int64_t from, int64_t to) {
+        eachRow(placed, [](ImageRow d, const uint8_t*, const Row& r, int64_t from, int64_t to) {
+            int64_t begin = std::max<int64_t>(r.fullBegin, from), end = std::min<int64_t>(r.fullEnd, to);
+            if (begin < end)
+                fillWhole(d.at(begin), end - begin);
+        });
+    }
+    // Then the rest is laid in order where the pixel is not whole yet. Where a
+    // mask is wiped whole, most shapes now lie on whole pixels only: blocks of
+    // the image found whole let those be passed over at once.
+    auto foundWhole = [&](uint8_t& state, int32_t bx, int32_t by) {
+        if (state == UNKNOWN) {
+            state = WHOLE;
+            int32_t x0 = bx * BLOCK, x1 = std::min(width, x0 + BLOCK);
+            for (int32_t y = by * BLOCK; state == WHOLE && y < std::min(height, (by + 1) * BLOCK); ++y)
+                if (!allWhole(pixels + size_t(y) * size_t(stride) + x0, x1 - x0))
+                    state = PARTLY;
+        }
+        return state == WHOLE;
+    };
+    for (const Placed& placed : m_pending) {
+        if (onBlocks(placed, foundWhole))
+            continue;
+        eachRow(placed, [](ImageRow row, const uint8_t* s, const Row& r, int64_t from, int64_t to) {
             auto blend = [&](int64_t begin, int64_t end) {
                 for (int64_t x = std::max(begin, from); x < std::min(end, to); ++x)
-                    if (d[x] != 255)
-                        d[x] = over(d[x], s[x]);
+                    if (uint8_t& d = *row.at(x); d != 255)
+                        d = over(d, s[x]);
             };
             blend(r.first, r.fullBegin);
             blend(r.fullEnd, r.last);

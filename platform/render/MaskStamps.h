@@ -97,6 +97,8 @@ class MaskStamps {
         int32_t x0 = 0, y0 = 0, width = 0, height = 0;
         std::vector<uint8_t> coverage;
         std::vector<Row> rows;
+        // The largest rectangle of whole coverage, relative to the stamp.
+        int32_t wholeX0 = 0, wholeY0 = 0, wholeX1 = 0, wholeY1 = 0;
         uint64_t lastUsed = 0;
     };
     struct Placed {

@@ -97,10 +97,10 @@ class Renderer {
 
     // Drops every kept image.
     void clearCache();
-    // Forgets the mask images (and notes on masks' children) shared between
-    // renderers, so that the next new renderer draws its masks afresh (for tests
-    // and benchmarks).
-    static void forgetSharedMasks();
+    // Forgets the mask images shared between renderers, so that the next new
+    // renderer draws its masks afresh, and with notesToo what was noted of the
+    // masks' children too (see MaskStamps::plan) (for tests and benchmarks).
+    static void forgetSharedMasks(bool notesToo = true);
 
     // How many masks were drawn from scratch, and how many children were drawn
     // onto a kept mask image, since the renderer was made (for tests and

@@ -64,9 +64,10 @@ void Renderer::shareMaskImage(const DisplayObject& mask, const std::shared_ptr<K
     images[&mask] = image;
 }
 
-void Renderer::forgetSharedMasks() {
+void Renderer::forgetSharedMasks(bool notesToo) {
     sharedMaskImages().clear();
-    MaskStamps::forgetPlans();
+    if (notesToo)
+        MaskStamps::forgetPlans();
 }
 
 std::shared_ptr<Renderer::KeptImage> Renderer::sharedMaskImage(const DisplayObject& mask,
