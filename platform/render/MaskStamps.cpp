@@ -104,8 +104,9 @@ bool allWhole(const uint8_t* row, int32_t count) {
 
 size_t MaskStamps::KeyHash::operator()(const Key& key) const {
     uint64_t h = key.fingerprint;
+    // + 0.0 makes -0.0 (equal to 0.0) hash as 0.0.
     for (double v : {key.a, key.b, key.c, key.d})
-        h = mixHash(h, std::bit_cast<uint64_t>(v));
+        h = mixHash(h, std::bit_cast<uint64_t>(v + 0.0));
     return size_t(mixHash(h, uint64_t(key.stepX) * STEPS_PER_PIXEL + uint64_t(key.stepY)));
 }
 
