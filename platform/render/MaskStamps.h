@@ -16,22 +16,25 @@ class DisplayObjectContainer;
 class Shape;
 
 // How the renderer draws the plain shapes among a mask's children: a Shape of
-// plain colours, or a clip that holds nothing but one, shown as it is (no
-// filters, blend, colour, mask or scroll rectangle of its own).
+// plain colours, or a clip that holds nothing but one, shown as it is (visible,
+// alpha 1, no filters, blend, colour transform, mask or scroll rectangle).
 //
-// Each is drawn alone, at its place rounded to an eighth of a device pixel, into
+// Each is drawn alone, at its place rounded to a quarter of a device pixel, into
 // a coverage image of its own (a stamp), which is then laid over the mask's
-// coverage (OVER: d = s + d x (255 - s) / 255, rounded as cairo rounds it).
-// Every renderer draws them so, into a fresh mask image and onto a kept one
-// alike, so a mask's pixels do not depend on which renderer drew it or how it
-// grew. A stamp never meets the edge of the mask image, so a child cut by the
-// target's edge is the same child, cut.
+// coverage (OVER, rounded as cairo and pixman round it: d = s + mul(d, 255 - s)
+// with mul(x, y) = (t + (t >> 8)) >> 8, t = x y + 128). Every renderer draws
+// them so, into a fresh mask image and onto a kept one alike, so a mask's pixels
+// do not depend on which renderer drew it or how it grew. A stamp is never cut
+// by the edge of the mask image, so a shape cut by the target's edge is the same
+// shape, cut. Other children are traced onto the mask where they stand, between
+// the stamps, as before.
 //
 // cairo rasterises in fixed point relative to the pixel grid: a drawing moved by
 // whole device pixels comes out the same, moved. So the stamp of a drawing at one
-// eighth-pixel position serves every child drawn alike at that position, whatever
-// the whole pixels: a mask of thousands of discs costs at most 64 traces per size
-// and one pass over their pixels, where tracing each took a tenth of a second.
+// quarter-pixel position serves every shape drawn alike at that position,
+// whatever the whole pixels: a mask of thousands of discs costs at most 16 traces
+// per size and a pass over their pixels, where tracing each took a tenth of a
+// second or more.
 class MaskStamps {
   public:
     // A child of a mask that is a plain shape, as far as its place on the device
