@@ -234,13 +234,21 @@ void BM_SteamFirstFrameOfANewRendererAfterAFullWipe(benchmark::State& state) {
     double scale = double(state.range(0)) / 10000;
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int32_t(scale * Stage::WIDTH),
                                                          int32_t(scale * Stage::HEIGHT));
+    auto paintWith = [&](Renderer& renderer) {
+        cairo_t* cr = cairo_create(target);
+        paintStage(cr, *screen.host.stage(), Matrix(scale, 0, 0, scale, 0, 0), renderer);
+        cairo_destroy(cr);
+    };
+    if (!state.range(1)) {
+        // Drawn at that size before, by another renderer.
+        Renderer before;
+        paintWith(before);
+    }
     for (auto _ : state) {
         if (state.range(1))
             Renderer::forgetSharedMasks(state.range(1) == 2);
         Renderer fresh;
-        cairo_t* cr = cairo_create(target);
-        paintStage(cr, *screen.host.stage(), Matrix(scale, 0, 0, scale, 0, 0), fresh);
-        cairo_destroy(cr);
+        paintWith(fresh);
     }
     cairo_surface_destroy(target);
     state.counters["discs"] = screen.discs();
