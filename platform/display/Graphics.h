@@ -109,11 +109,12 @@ class Graphics {
 
     bool isEmpty() const { return m_fills.empty(); }
 
-    // Whether every fill and line is a plain colour (no gradient).
+    // Whether every fill is a plain colour, not a gradient (lines always are).
     bool onlySolidPaint() const;
     // A 64-bit hash of everything draw() replays, kept until the drawing
     // changes: drawings that draw alike have the same fingerprint, and drawings
-    // that differ in anything draw() uses are told apart by it.
+    // that differ in anything draw() uses have different ones (but for the odd
+    // chance of two 64-bit hashes meeting).
     uint64_t fingerprint() const;
 
     // A picture of this drawing made ahead at its own scale and shared by every
