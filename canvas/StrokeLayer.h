@@ -110,6 +110,12 @@ class StrokeLayer : public platform::Sprite {
     // cannot be taken shape by shape (nothing is drawn then).
     bool repaintNewShapes() const;
     void startShapes() const;
+    // Settles the rows that the shapes just taken make the rasteriser sample
+    // because edges pass each other there (see StrokeSampledRows::passEachOther).
+    void settleCrossedRows() const;
+    // The shape as the rasteriser receives it drawing into the raster, moved to
+    // the frame by whole pixels.
+    StrokeSampledRows::FixedPolygon fixedShape(uint32_t shape) const;
     void repaintTile(const StrokeShapes::Box& tile) const;
     // Adds the shape's spans to the kept sampled rows in [fromRow, toRow), or
     // stops keeping them when the shape does not wind as the others do.

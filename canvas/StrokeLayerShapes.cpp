@@ -16,6 +16,8 @@ void StrokeLayer::startShapes() const {
         return;
     m_shapes.reset(m_cacheKey.matrix);
     m_shapesReady = m_shapes.takeNew(*m_commands, *m_data);
+    if (m_shapesReady && m_shapes.certainlySlanted())
+        settleCrossedRows();
     m_sampled.clear();
     m_unsampled.clear();
     m_sampledWinding = 0;
@@ -49,6 +51,7 @@ bool StrokeLayer::repaintNewShapes() const {
         m_shapes.acceptSettled();
         return false;
     }
+    settleCrossedRows();
     std::vector<int32_t> unsettled;
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> changed;
     for (uint32_t shape : m_shapes.taken()) {
@@ -87,41 +90,76 @@ bool StrokeLayer::repaintNewShapes() const {
     return true;
 }
 
-void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
-                              std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const {
-    // The polygon as the rasteriser receives it drawing into the raster, moved to
-    // the frame by whole pixels.
+StrokeSampledRows::FixedPolygon StrokeLayer::fixedShape(uint32_t shape) const {
     StrokeSampledRows::FixedPolygon polygon =
         StrokeSampledRows::toFixed(toRaster(), m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
     for (auto& point : polygon) {
         point.first += m_cacheBox.x0 * 256;
         point.second += m_cacheBox.y0 * 256;
     }
+    return polygon;
+}
+
+// Points from the mouse land on whole pixels, so a stroke's vertices lie on row
+// boundaries and no row gets a vertex inside it; its rows are sampled where
+// shapes cross. Only the shapes meeting the new one can cross it, and a row
+// found so is never looked at again.
+void StrokeLayer::settleCrossedRows() const {
+    using Passages = std::vector<std::vector<StrokeSampledRows::Passage>>;
+    Passages own;
+    Passages other;
+    for (uint32_t shape : m_shapes.taken()) {
+        const StrokeShapes::Box& b = m_shapes.box(shape);
+        int32_t top = b.y1;
+        int32_t bottom = b.y0;
+        for (int32_t row = b.y0; row < b.y1; ++row) {
+            if (!m_shapes.knownSampled(row)) {
+                top = std::min(top, row);
+                bottom = row + 1;
+            }
+        }
+        if (bottom <= top)
+            continue;
+        StrokeSampledRows::passages(fixedShape(shape), top, bottom, own);
+        m_meeting.clear();
+        m_shapes.forEachMeeting(
+            {b.x0, top, b.x1, bottom}, [&](uint32_t met) { m_meeting.push_back(met); },
+            [](uint32_t) { return false; });
+        for (uint32_t met : m_meeting) {
+            StrokeSampledRows::passages(fixedShape(met), top, bottom, other);
+            for (int32_t row = top; row < bottom; ++row) {
+                const size_t i = size_t(row - top);
+                if (!m_shapes.knownSampled(row) && StrokeSampledRows::passEachOther(own[i], other[i]))
+                    m_shapes.settle(row);
+            }
+        }
+    }
+}
+
+void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
+                              std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const {
+    const StrokeSampledRows::FixedPolygon polygon = fixedShape(shape);
     const StrokeShapes::Box& b = m_shapes.box(shape);
-    if (!polygon.empty() && !m_sampledWayChanged && m_sampledWinding != 0) {
+    const bool mayTurn = !polygon.empty() && !m_sampledWayChanged && m_sampledWinding != 0;
+    if (!polygon.empty() && m_sampled.add(polygon, fromRow, toRow, m_sampledWinding, changed))
+        return;
+    int own = 0;
+    if (mayTurn && StrokeSampledRows::windsOneWay(polygon, b.y0, b.y1, own) && own != 0 &&
+        own != m_sampledWinding) {
         // The first shapes may wind the other way from all the rest (a tip
         // drawn so on purpose): the first time a shape disagrees, the rows
         // kept so far are given up rather than every row to come.
-        int own = 0;
-        std::unordered_map<int32_t, std::pair<int32_t, int32_t>> none;
-        StrokeSampledRows probe;
-        for (int32_t row = b.y0; row < b.y1; ++row)
-            probe.keep(row);
-        if (probe.add(polygon, b.y0, b.y1, own, none) && own != 0 && own != m_sampledWinding) {
-            m_sampledWayChanged = true;
-            for (int32_t row : m_sampled.keptRows())
-                m_unsampled.insert(row);
-            m_sampled.clear();
-            m_sampledWinding = own;
-            return;
-        }
-    }
-    if (polygon.empty() || !m_sampled.add(polygon, fromRow, toRow, m_sampledWinding, changed)) {
-        // Its spans do not simply join the others'.
-        for (int32_t row = b.y0; row < b.y1; ++row) {
-            m_sampled.drop(row);
+        m_sampledWayChanged = true;
+        for (int32_t row : m_sampled.keptRows())
             m_unsampled.insert(row);
-        }
+        m_sampled.clear();
+        m_sampledWinding = own;
+        return;
+    }
+    // Its spans do not simply join the others'.
+    for (int32_t row = b.y0; row < b.y1; ++row) {
+        m_sampled.drop(row);
+        m_unsampled.insert(row);
     }
 }
 

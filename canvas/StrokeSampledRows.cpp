@@ -54,7 +54,60 @@ int64_t cellAt(const Edge& e, int64_t s) {
     return quo + (rem >= ey / 2 ? 1 : 0);
 }
 
+// The polygon's edges as the rasteriser keeps them: level ones and those within
+// one sub-row are dropped.
+std::vector<Edge> edgesOf(const StrokeSampledRows::FixedPolygon& polygon) {
+    const size_t n = polygon.size();
+    std::vector<Edge> edges;
+    edges.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = polygon[i];
+        const auto& b = polygon[(i + 1) % n];
+        if (a.second == b.second)
+            continue;
+        Edge e;
+        const bool down = b.second > a.second;
+        const auto& upper = down ? a : b;
+        const auto& lower = down ? b : a;
+        e.dir = down ? 1 : -1;
+        e.x1 = upper.first;
+        e.y1 = upper.second;
+        e.x2 = lower.first;
+        e.y2 = lower.second;
+        e.top = subRowOf(e.y1);
+        e.bottom = subRowOf(e.y2);
+        if (e.bottom <= e.top)
+            continue;
+        edges.push_back(e);
+    }
+    return edges;
+}
+
 } // namespace
+
+void StrokeSampledRows::passages(const FixedPolygon& polygon, int32_t top, int32_t bottom,
+                                 std::vector<std::vector<Passage>>& rows) {
+    rows.assign(size_t(std::max(bottom - top, 0)), {});
+    for (const Edge& e : edgesOf(polygon)) {
+        for (int32_t row = top; row < bottom; ++row) {
+            const int64_t first = int64_t(row) * SUB_ROWS;
+            if (e.top <= first && first + SUB_ROWS <= e.bottom)
+                rows[size_t(row - top)].emplace_back(cellAt(e, first), cellAt(e, first + SUB_ROWS));
+        }
+    }
+}
+
+bool StrokeSampledRows::passEachOther(const std::vector<Passage>& a, const std::vector<Passage>& b) {
+    // Edges in one cell at the row's start may stand in either order; only a
+    // strict swap is sure.
+    for (const Passage& p : a) {
+        for (const Passage& q : b) {
+            if ((p.first < q.first && p.second > q.second) || (q.first < p.first && q.second > p.second))
+                return true;
+        }
+    }
+    return false;
+}
 
 StrokeSampledRows::FixedPolygon StrokeSampledRows::toFixed(const cairo_matrix_t& matrix, const double* points,
                                                            size_t valueCount) {
@@ -87,45 +140,18 @@ void StrokeSampledRows::merge(Spans& spans, int32_t from, int32_t to) {
     spans.erase(first + 1, last);
 }
 
-bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
-                            std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) {
-    const size_t n = polygon.size();
-    std::vector<Edge> edges;
-    edges.reserve(n);
+bool StrokeSampledRows::spansOf(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow,
+                                const std::unordered_map<int32_t, Row>* rows, int& way,
+                                std::vector<SubSpan>* spans) {
+    const std::vector<Edge> edges = edgesOf(polygon);
     int64_t first = INT64_MAX;
     int64_t last = INT64_MIN;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& a = polygon[i];
-        const auto& b = polygon[(i + 1) % n];
-        if (a.second == b.second)
-            continue;
-        Edge e;
-        const bool down = b.second > a.second;
-        const auto& upper = down ? a : b;
-        const auto& lower = down ? b : a;
-        e.dir = down ? 1 : -1;
-        e.x1 = upper.first;
-        e.y1 = upper.second;
-        e.x2 = lower.first;
-        e.y2 = lower.second;
-        e.top = subRowOf(e.y1);
-        e.bottom = subRowOf(e.y2);
-        if (e.bottom <= e.top)
-            continue;
+    for (const Edge& e : edges) {
         first = std::min(first, e.top);
         last = std::max(last, e.bottom);
-        edges.push_back(e);
     }
     first = std::max(first, int64_t(fromRow) * SUB_ROWS);
     last = std::min(last, int64_t(toRow) * SUB_ROWS);
-    // First the spans on every sub-row of a kept row, checking that the polygon
-    // winds the one way there; then they join the rows'.
-    struct SubSpan {
-        int64_t subRow;
-        int64_t from;
-        int64_t to;
-    };
-    std::vector<SubSpan> spans;
     std::vector<std::pair<int64_t, int>> crossings;
     bool rowKept = false;
     int64_t rowIndex = INT64_MIN;
@@ -133,7 +159,7 @@ bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_
         const int64_t r = s >= 0 ? s / SUB_ROWS : -((-s + SUB_ROWS - 1) / SUB_ROWS);
         if (r != rowIndex) {
             rowIndex = r;
-            rowKept = m_rows.count(int32_t(r)) != 0;
+            rowKept = !rows || rows->count(int32_t(r)) != 0;
         }
         if (!rowKept) {
             s = (r + 1) * SUB_ROWS - 1;
@@ -159,11 +185,21 @@ bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_
                     way = winding > 0 ? 1 : -1;
                 if (winding * way < 0 || std::abs(winding) > 1)
                     return false;
-            } else if (cell > start) {
-                spans.push_back({s, start, cell});
+            } else if (cell > start && spans) {
+                spans->push_back({s, start, cell});
             }
         }
     }
+    return true;
+}
+
+bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
+                            std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) {
+    // First the spans on every sub-row of a kept row, checking that the polygon
+    // winds the one way there; then they join the rows'.
+    std::vector<SubSpan> spans;
+    if (!spansOf(polygon, fromRow, toRow, &m_rows, way, &spans))
+        return false;
     for (const SubSpan& span : spans) {
         const int64_t r =
             span.subRow >= 0 ? span.subRow / SUB_ROWS : -((-span.subRow + SUB_ROWS - 1) / SUB_ROWS);

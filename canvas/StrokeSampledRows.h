@@ -44,6 +44,23 @@ class StrokeSampledRows {
     // more than once: its spans would not simply join the others'.
     bool add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
              std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed);
+    // Whether add would take polygon into rows [fromRow, toRow) were they all
+    // kept, with way as add takes it.
+    static bool windsOneWay(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way) {
+        return spansOf(polygon, fromRow, toRow, nullptr, way, nullptr);
+    }
+    // An edge the rasteriser carries across a whole pixel row: the cells (1/256
+    // pixel) it holds on the row's first sub-row and on the next row's.
+    using Passage = std::pair<int64_t, int64_t>;
+    // The passages of polygon's edges across each row of [top, bottom), in
+    // rows[row - top] (edges that start or end within a row are left out there).
+    static void passages(const FixedPolygon& polygon, int32_t top, int32_t bottom,
+                         std::vector<std::vector<Passage>>& rows);
+    // Whether an edge of a and one of b surely swap their order within the row.
+    // The rasteriser takes a row in one step only while its edges keep their
+    // order, and samples it otherwise: such a row stays sampled whatever else
+    // is drawn in it.
+    static bool passEachOther(const std::vector<Passage>& a, const std::vector<Passage>& b);
     // The alpha of pixels [x0, x1) of a kept row, as the rasteriser writes them.
     void alphas(int32_t row, int32_t x0, int32_t x1, unsigned char* out) const;
 
@@ -53,7 +70,17 @@ class StrokeSampledRows {
     struct Row {
         Spans lines[SUB_ROWS];
     };
+    struct SubSpan {
+        int64_t subRow;
+        int64_t from;
+        int64_t to;
+    };
     static void merge(Spans& spans, int32_t from, int32_t to);
+    // The spans polygon fills on the sub-rows of rows [fromRow, toRow) that rows
+    // keeps (all when null), appended to spans when given; false when it winds
+    // otherwise than way there (see add).
+    static bool spansOf(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow,
+                        const std::unordered_map<int32_t, Row>* rows, int& way, std::vector<SubSpan>* spans);
 
     std::unordered_map<int32_t, Row> m_rows;
 };

@@ -155,13 +155,8 @@ void StrokeShapes::addShape(const std::vector<double>& data, uint32_t firstValue
         const bool climbs = std::abs(at.y - before.y) > SAFE || std::abs(after.y - at.y) > SAFE;
         const double row = std::floor(at.y);
         const double within = at.y - row;
-        if (corner && climbs && within > SAFE && within < 1 - SAFE) {
-            uint8_t& flag = m_rows[int32_t(row)];
-            if (flag == 0) {
-                flag = 2;
-                m_newlySettled.push_back(int32_t(row));
-            }
-        }
+        if (corner && climbs && within > SAFE && within < 1 - SAFE)
+            settle(int32_t(row));
     }
     // A shape that turns one way only winds that way everywhere.
     const int way = turnsRight && turnsLeft ? 2 : turnsRight ? 0 : turnsLeft ? 1 : -1;
@@ -189,6 +184,14 @@ const std::vector<StrokeShapes::Box>* StrokeShapes::otherWinding() const {
 bool StrokeShapes::settled(int32_t row) const {
     auto found = m_rows.find(row);
     return found != m_rows.end() && found->second == 1;
+}
+
+void StrokeShapes::settle(int32_t row) {
+    uint8_t& flag = m_rows[row];
+    if (flag == 0) {
+        flag = 2;
+        m_newlySettled.push_back(row);
+    }
 }
 
 void StrokeShapes::acceptSettled() {

@@ -51,6 +51,11 @@ class StrokeShapes {
     bool settled(int32_t row) const;
     const std::vector<int32_t>& newlySettled() const { return m_newlySettled; }
     void acceptSettled();
+    // Whether the row is settled or was settled by the last takeNew.
+    bool knownSampled(int32_t row) const { return m_rows.count(row) != 0; }
+    // Settles a row found sampled for another reason than a vertex in it (see
+    // StrokeSampledRows::crossWithin): it counts as settled by the last takeNew.
+    void settle(int32_t row);
 
     // Whether a fully covered pixel of area is covered for good: its rows are
     // settled and no shape winding the other way reaches it.
