@@ -103,14 +103,18 @@ StrokeLayer::~StrokeLayer() {
 
 void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, const Rectangle& area,
                                const Style& style) {
-    const bool continues = !m_pendingFull && m_styleKnown && versionBefore == m_notedVersion &&
-                           style == m_style && path.serial == m_pathSerial &&
-                           path.lengthBefore == m_pathLength && std::isfinite(area.x) &&
-                           std::isfinite(area.y) && std::isfinite(area.width) && std::isfinite(area.height);
-    if (continues)
+    const bool appends = m_styleKnown && versionBefore == m_notedVersion && style == m_style &&
+                         path.serial == m_pathSerial && path.lengthBefore == m_pathLength &&
+                         std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) &&
+                         std::isfinite(area.height);
+    if (appends && !m_pendingFull)
         m_pendingArea = m_pendingArea ? united(*m_pendingArea, area) : area;
     else
         m_pendingFull = true;
+    if (!appends)
+        m_appends.clear();
+    else if (m_appends.push_back({versionBefore, contentVersion(), area}); m_appends.size() > KEPT_APPENDS)
+        m_appends.pop_front();
     m_notedVersion = contentVersion();
     m_pathSerial = path.serial;
     m_pathLength = path.lengthAfter;
@@ -118,6 +122,26 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
     m_data = path.data;
     m_style = style;
     m_styleKnown = true;
+}
+
+std::optional<Rectangle> StrokeLayer::contentChangedSince(uint64_t version) const {
+    uint64_t expected = contentVersion();
+    std::optional<Rectangle> appended;
+    for (auto entry = m_appends.rbegin(); entry != m_appends.rend(); ++entry) {
+        if (entry->after != expected)
+            return std::nullopt;
+        appended = appended ? united(*appended, entry->area) : entry->area;
+        if (entry->before == version) {
+            // The rasteriser decides how to sample a pixel row from every edge in
+            // it, so a shape can change its rows wherever the path crosses them.
+            const Rectangle ink = graphics().inkBounds();
+            const double left = std::min(ink.x, appended->x);
+            const double right = std::max(ink.x + ink.width, appended->x + appended->width);
+            return Rectangle(left, appended->y, right - left, appended->height);
+        }
+        expected = entry->before;
+    }
+    return std::nullopt;
 }
 
 void StrokeLayer::dropCache() const {
@@ -187,8 +211,29 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
     const bool cutsPath = !(clipBox.x0 <= pathBox.x0 && clipBox.y0 <= pathBox.y0 &&
                             pathBox.x1 <= clipBox.x1 && pathBox.y1 <= clipBox.y1);
-    if (cutsPath)
+    // What the raster must hold.
+    ClipRect needed = clipBox;
+    if (frameClips.size() == 1) {
+        // One rectangle (the renderer draws each box that changed under a clip of
+        // its own): the rasteriser samples each pixel row from the edges in it,
+        // so cutting the path above or below changes no row kept, while cutting
+        // it at a side changes the rows it crosses. So only the sides that cut the
+        // path key the raster, which holds every row of the path the target has:
+        // boxes of any height then composite from one raster.
+        const ClipRect targetBox{-shiftX, -shiftY, targetWidth - shiftX, targetHeight - shiftY};
+        const bool cutsLeft = clipBox.x0 > pathBox.x0;
+        const bool cutsRight = clipBox.x1 < pathBox.x1;
+        if (cutsLeft || cutsRight)
+            key.clips = {{cutsLeft ? clipBox.x0 : targetBox.x0, targetBox.y0,
+                          cutsRight ? clipBox.x1 : targetBox.x1, targetBox.y1}};
+        const ClipRect within = key.clips.empty() ? targetBox : key.clips.front();
+        const ClipRect rows{std::max(pathBox.x0, within.x0), std::max(pathBox.y0, within.y0),
+                            std::min(pathBox.x1, within.x1), std::min(pathBox.y1, within.y1)};
+        if (rows.x0 < rows.x1 && rows.y0 < rows.y1)
+            needed = rows;
+    } else if (cutsPath) {
         key.clips = frameClips;
+    }
 
     if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
         // A drawing changed in a way nobody announced has an unknown style. Only an
@@ -203,17 +248,28 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         Sprite::drawContent(cr);
         return;
     }
-    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache) {
+    auto holds = [](const ClipRect& outer, const ClipRect& inner) {
+        return inner.x1 <= inner.x0 || inner.y1 <= inner.y0 ||
+               (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
+    };
+    const bool grows = (frameClips.size() == 1 || !cutsPath) && !holds(m_cacheBox, needed);
+    // A raster that did not hold the whole path (a smaller target cut it) cannot
+    // simply grow: the path reached where it grows.
+    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache || (grows && !m_cacheHeldPath)) {
         dropCache();
         m_cacheKey = key;
-        m_cacheBox = clipBox;
+        m_cacheBox = needed;
         m_cache = cairo_image_surface_create(CAIRO_FORMAT_A8, m_cacheBox.x1 - m_cacheBox.x0,
                                              m_cacheBox.y1 - m_cacheBox.y0);
         m_pendingFull = true;
-    } else if (!cutsPath) {
-        // Uncut, the raster must still hold the whole path: widen it to this clip.
-        growCache(clipBox);
+    } else if (grows) {
+        // The raster must still hold the whole path (within the sides that cut
+        // it): widen it. Where it grows the path did not reach before.
+        growCache(needed);
     }
+    const ClipRect sides = key.clips.empty() ? pathBox : boundingBox(key.clips);
+    m_cacheHeldPath = holds(m_cacheBox, {std::max(pathBox.x0, sides.x0), std::max(pathBox.y0, sides.y0),
+                                         std::min(pathBox.x1, sides.x1), std::min(pathBox.y1, sides.y1)});
     if (m_pendingFull) {
         repaint(std::nullopt);
         startShapes();

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -66,6 +67,9 @@ class StrokeLayer : public platform::Sprite {
                       const Style& style);
 
     void drawContent(cairo_t* cr) const override;
+    // Across appends announced one after the other since version: the rows of
+    // the shapes appended, across the whole path.
+    std::optional<platform::Rectangle> contentChangedSince(uint64_t version) const override;
 
   private:
     // Rows drawn above and below a repainted band and then put back.
@@ -130,6 +134,16 @@ class StrokeLayer : public platform::Sprite {
     void fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes,
                     const std::vector<int32_t>& sampledRows) const;
 
+    // The last appends announced one after the other: the content version before
+    // and after each, and the area it appended.
+    struct Append {
+        uint64_t before = 0;
+        uint64_t after = 0;
+        platform::Rectangle area;
+    };
+    static constexpr size_t KEPT_APPENDS = 64;
+    std::deque<Append> m_appends;
+
     // What the layer was told since its raster was last brought up to date: the
     // areas that changed, as long as every change since then was announced.
     mutable uint64_t m_notedVersion = 0;
@@ -159,6 +173,9 @@ class StrokeLayer : public platform::Sprite {
     mutable CacheKey m_cacheKey;
     mutable ClipRect m_cacheBox;
     mutable bool m_cacheValid = false;
+    // Whether the raster held every pixel of the path (within the clip's sides
+    // that key it) when last brought up to date.
+    mutable bool m_cacheHeldPath = false;
 };
 
 } // namespace canvas

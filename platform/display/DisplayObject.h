@@ -170,6 +170,13 @@ class DisplayObject : public EventDispatcher {
     // Changes whenever what this object or its subtree shows changes. Versions come
     // from one process-wide counter, so a value is never repeated.
     uint64_t contentVersion() const { return m_contentVersion; }
+    // Where (local pixels) the own content may show other pixels than it did at
+    // version, an earlier contentVersion of this object; nullopt when the object
+    // cannot tell, and then all of it may have changed.
+    virtual std::optional<Rectangle> contentChangedSince(uint64_t version) const {
+        (void)version;
+        return std::nullopt;
+    }
 
     // The object as a shared pointer (it must be shared-owned).
     std::shared_ptr<DisplayObject> sharedFromThis();

@@ -24,10 +24,15 @@ bool samePixels(const DrawStep& a, const DrawStep& b) {
            a.colorTransform == b.colorTransform && a.blend == b.blend && a.clip == b.clip && a.area == b.area;
 }
 
+bool onlyContentChanged(const DrawStep& a, const DrawStep& b) {
+    return a.bitmapStamp == b.bitmapStamp && a.device == b.device && a.colorTransform == b.colorTransform &&
+           a.blend == b.blend && a.clip == b.clip;
+}
+
 } // namespace
 
-std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
-                                            const std::vector<DrawStep>& now) {
+std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& now,
+                                            const ChangedArea& changedArea) {
     // Each step is known by its object and kind; the step drawn just before it
     // stands for its place in the stacking order.
     std::unordered_map<StepKey, size_t, StepKeyHash> earlier;
@@ -52,10 +57,18 @@ std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
         bool samePlaceInOrder =
             (i == 0 && j == 0) || (i > 0 && j > 0 && now[i - 1].object == before[j - 1].object &&
                                    now[i - 1].kind == before[j - 1].kind);
-        if (!samePixels(step, old) || !samePlaceInOrder) {
-            add(old.area);
-            add(step.area);
+        if (samePixels(step, old) && samePlaceInOrder)
+            continue;
+        if (samePlaceInOrder && step.kind == DrawStep::Kind::Content && changedArea &&
+            onlyContentChanged(step, old)) {
+            // A drawing that grew (a stroke in progress) tells where.
+            if (std::optional<PixelBox> changed = changedArea(old, step)) {
+                add(*changed);
+                continue;
+            }
         }
+        add(old.area);
+        add(step.area);
     }
     for (size_t j = 0; j < before.size(); ++j)
         if (!matched[j])

@@ -5,6 +5,8 @@
 #include "platform/geom/Matrix.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -50,9 +52,13 @@ struct DrawStep {
 // the stacking order, both where it painted before and where it paints now.
 class DamageTracker {
   public:
+    // Where an object's own content (a Content step whose version alone moved)
+    // changed between two steps, when the object can tell; nullopt otherwise.
+    using ChangedArea = std::function<std::optional<PixelBox>(const DrawStep& before, const DrawStep& now)>;
+
     // The boxes to draw again; empty when the two frames paint the same pixels.
-    static std::vector<PixelBox> damage(const std::vector<DrawStep>& before,
-                                        const std::vector<DrawStep>& now);
+    static std::vector<PixelBox> damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& now,
+                                        const ChangedArea& changedArea = {});
 
     // The same area as few boxes that do not touch: boxes that overlap or touch
     // become their bounding box, and more than maxBoxes become one. Each box can

@@ -69,8 +69,17 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
                      m_lastSteps->options.colorTransform == options.colorTransform &&
                      m_lastSteps->options.blendMode == options.blendMode &&
                      m_lastSteps->options.filterScale == options.filterScale && m_lastSteps->target == target;
-    std::vector<IntRect> boxes =
-        sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps) : std::vector<IntRect>{target};
+    // A content step's object is the display object itself, alive while this
+    // frame's steps are taken.
+    auto changedArea = [](const DrawStep& before, const DrawStep& now) -> std::optional<IntRect> {
+        const auto* object = static_cast<const DisplayObject*>(now.object);
+        const std::optional<Rectangle> local = object->contentChangedSince(before.version);
+        if (!local)
+            return std::nullopt;
+        return intersect(pixelsCovering(*local, now.device), now.clip);
+    };
+    std::vector<IntRect> boxes = sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps, changedArea)
+                                           : std::vector<IntRect>{target};
     auto last = std::make_unique<LastSteps>();
     last->root = weakOf(root);
     last->options = options;
