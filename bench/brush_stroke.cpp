@@ -1,10 +1,10 @@
 // Brush strokes on a 310 x 320 canvas, as the paint screen makes them. First the
 // canvas alone over strokes of 20,000 moves, one over fresh paper and one a
 // scribble that keeps crossing the same 80 x 80 square: the time of move N (the
-// brush's apply plus drawing the stroke layer, as the renderer does once a
-// frame) at N = 100, 2,000, 8,000 and 20,000, the growth from the first to the
-// last, the slowest move and the commit at the release. For comparison, the time
-// a full repaint of the whole path takes at the end. Then a stroke of 2,000
+// brush's apply plus drawing the stroke layer where it changed, as the renderer
+// does once a frame) at N = 100, 2,000, 8,000 and 20,000, the growth from the
+// first to the last, the slowest move and the commit at the release. For
+// comparison, the time a full repaint of the whole path takes at the end. Then a stroke of 2,000
 // moves on a stage in the headless host, with the whole stage drawn after every
 // move, and in a window that draws again only what changed: there the screen
 // sees the layer from another place, and through another clip, than the commit
@@ -112,13 +112,26 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
     platform::Point at = pointer(0);
     stage->setMousePosition(at.x, at.y);
     send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
+    screen->draw(*layer);
+    uint64_t drawnVersion = layer->contentVersion();
     for (int move = 1; move <= moves; ++move) {
         at = pointer(move);
         const auto start = Clock::now();
         stage->setMousePosition(at.x, at.y);
         send(stage, platform::MouseEvent::MOUSE_MOVE);
-        screen->draw(*layer);
+        // As the renderer draws a frame: the layer again where it changed since
+        // the last one (all of it when the layer cannot tell), in whole pixels
+        // and one more on each side, cleared first.
+        const std::optional<platform::Rectangle> changed = layer->contentChangedSince(drawnVersion);
+        const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
+        const double left = std::max(std::floor(area.x) - 1, 0.0);
+        const double top = std::max(std::floor(area.y) - 1, 0.0);
+        const platform::Rectangle clip(left, top, std::min(std::ceil(area.x + area.width) + 1, 310.0) - left,
+                                       std::min(std::ceil(area.y + area.height) + 1, 320.0) - top);
+        screen->fillRect(clip, 0xFFFFFFFF);
+        screen->draw(*layer, platform::Matrix(), std::nullopt, "normal", clip, false);
         screen->flush();
+        drawnVersion = layer->contentVersion();
         times.moves.push_back(millisecondsSince(start));
     }
     times.residentGrowthMb = residentMb() - residentBefore;
@@ -218,7 +231,7 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     std::printf("%s, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs (canvas alone)\n", name,
                 CANVAS_MOVES, runs);
     for (size_t i = 0; i < std::size(POINTS); ++i)
-        std::printf("  move %-6d (apply + draw stroke layer, mean of the 100 up to it): %.3f ms\n", POINTS[i],
+        std::printf("  move %-6d (apply + draw what changed, mean of the 100 up to it): %.3f ms\n", POINTS[i],
                     median(at[i]));
     const double ratio = median(at[std::size(POINTS) - 1]) / median(at[0]);
     std::printf("  ratio move %d / move 100:                                   %.2f   (budget %.1f)\n",
@@ -233,7 +246,8 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
                 median(fullRepaints));
     std::printf("  resident memory added during the stroke:                       %.1f MB\n",
                 median(residentGrowth));
-    bool within = ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS;
+    bool within =
+        ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS && median(slowest) < CANVAS_BUDGET_MS;
     for (const auto& values : at)
         within = within && median(values) < CANVAS_BUDGET_MS;
     return within;

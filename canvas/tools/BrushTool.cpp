@@ -244,6 +244,10 @@ void BrushTool::apply(const std::shared_ptr<platform::DisplayObject>& target, co
     // The filter is put on once; the canvas replaces it at the commit and then removes it.
     if (layer && _blur > 0 && layer->filters().empty())
         layer->setFilters({platform::BlurFilter::create(_blur, _blur, MEDIUM_QUALITY)});
+    if (_drawingData->empty()) {
+        _commands->reserve(RESERVED_COMMANDS);
+        _drawingData->reserve(RESERVED_VALUES);
+    }
     const size_t firstNewCommand = _commands->size();
     const size_t firstNewValue = _drawingData->size();
     appendShape(first, second);

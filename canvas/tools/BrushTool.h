@@ -2,6 +2,7 @@
 
 #include "canvas/tools/BitmapTool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -64,6 +65,11 @@ class BrushTool final : public BitmapTool {
     void noteAppended(StrokeLayer& layer, uint64_t versionBefore, size_t firstNewValue) const;
 
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    // Room taken for a stroke's lists at its first shape: some 37,000 moves of the
+    // largest shapes, so that a long stroke's move does not copy the whole path
+    // to grow them (its pages are only touched as the stroke fills them).
+    static constexpr size_t RESERVED_COMMANDS = size_t(1) << 18;
+    static constexpr size_t RESERVED_VALUES = size_t(1) << 19;
     double _size = NaN;
     double _halfSize = NaN;
     double _eighthSize = NaN;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ChunkedList.h"
 #include "platform/display/GraphicsTypes.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -7,7 +8,6 @@
 
 #include <cairo.h>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -141,7 +141,7 @@ class Graphics {
     };
     // A path grows a segment at a time for as long as a stroke lasts: kept in
     // blocks, it never moves what it holds to grow.
-    using Segments = std::deque<Segment>;
+    using Segments = ChunkedList<Segment>;
     // An axis-aligned box kept as its edges, so that growing it piece by piece
     // gives exactly the box worked out in one go.
     struct Extent {
