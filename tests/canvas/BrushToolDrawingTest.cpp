@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -449,6 +450,81 @@ TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
                 ASSERT_TRUE(rasterMatchesDirectDraw(*layer, 120, view.scale, view.shiftX, view.shiftY))
                     << type << " at scale " << view.scale << ", move " << move;
             }
+        }
+    }
+}
+
+// The renderer draws a stroke in progress again only where the layer says it
+// changed, in boxes that cut the stroke above and below; past the canvas's
+// window they cut it at the sides too. Points from a mouse lie on whole device
+// pixels. What builds up so must equal a full repaint after every frame.
+TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
+    struct Case {
+        double scale;
+        bool wholePixels;
+        bool window;
+        int movesAFrame;
+    } cases[] = {{1, true, false, 1}, {1, false, false, 3}, {4, true, false, 2}, {1.5, true, true, 1},
+                 {1, true, true, 4}};
+    for (const Case& c : cases) {
+        const int size = int(std::ceil(100 * c.scale));
+        // The canvas's window, in device pixels: the scribble runs past it.
+        const int w0 = int(std::lround(12 * c.scale));
+        const int w1 = int(std::lround(88 * c.scale));
+        auto clipTo = [&](cairo_t* cr, int x0, int y0, int x1, int y1) {
+            if (c.window) {
+                x0 = std::max(x0, w0);
+                y0 = std::max(y0, w0);
+                x1 = std::min(x1, w1);
+                y1 = std::min(y1, w1);
+            }
+            cairo_rectangle(cr, x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+            cairo_clip(cr);
+        };
+        auto at = [&](int move) {
+            const double t = move * 0.07;
+            Point p(50 + 44 * std::sin(t * 1.3) * std::cos(t * 0.17), 50 + 44 * std::sin(t * 0.53 + 0.4));
+            if (c.wholePixels)
+                p = Point(std::round(p.x * c.scale) / c.scale, std::round(p.y * c.scale) / c.scale);
+            return p;
+        };
+        auto layer = StrokeLayer::create();
+        auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+        Target screen(size, size, 0xFF808080);
+        std::optional<uint64_t> drawn;
+        Point previous = at(0);
+        brush->apply(layer, previous);
+        for (int move = 1; move <= 360; ++move) {
+            brush->apply(layer, previous, at(move));
+            previous = at(move);
+            if (move % c.movesAFrame != 0)
+                continue;
+            // Where it changed since the last frame (all of it when it cannot
+            // tell), in whole pixels and one more on each side, cleared first.
+            const std::optional<platform::Rectangle> changed =
+                drawn ? layer->contentChangedSince(*drawn) : std::nullopt;
+            const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
+            cairo_t* cr = screen.cr();
+            cairo_save(cr);
+            clipTo(cr, int(std::floor(area.x * c.scale)) - 1, int(std::floor(area.y * c.scale)) - 1,
+                   int(std::ceil((area.x + area.width) * c.scale)) + 1,
+                   int(std::ceil((area.y + area.height) * c.scale)) + 1);
+            cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
+            cairo_paint(cr);
+            cairo_scale(cr, c.scale, c.scale);
+            layer->drawContent(cr);
+            cairo_restore(cr);
+            drawn = layer->contentVersion();
+
+            Target full(size, size, 0xFF808080);
+            clipTo(full.cr(), 0, 0, size, size);
+            cairo_scale(full.cr(), c.scale, c.scale);
+            layer->platform::Sprite::drawContent(full.cr());
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(screen.samePixels(full))
+                << "scale " << c.scale << (c.window ? " in a window" : "") << ", move " << move << ": "
+                << screen.largestDifference(full, &x, &y) << " levels at " << x << "," << y;
         }
     }
 }

@@ -235,3 +235,50 @@ TEST(RendererExact, SeededScenesRedrawnWhereTheyChangeMatchAFullRepaintAtEverySc
         }
     }
 }
+
+namespace {
+
+// A drawing that grows and tells where: each rectangle added is the one place
+// its content changed since the version before.
+class GrowingDrawing : public Sprite {
+  public:
+    static std::shared_ptr<GrowingDrawing> create() { return std::make_shared<GrowingDrawing>(); }
+    void add(const Rectangle& box, bool tell) {
+        const uint64_t before = contentVersion();
+        graphics().beginFill(0x204080);
+        graphics().drawRect(box.x, box.y, box.width, box.height);
+        graphics().endFill();
+        m_before = tell ? before : 0;
+        m_added = box;
+    }
+    std::optional<Rectangle> contentChangedSince(uint64_t version) const override {
+        if (m_before == 0 || version != m_before)
+            return std::nullopt;
+        return m_added;
+    }
+
+  private:
+    uint64_t m_before = 0;
+    Rectangle m_added;
+};
+
+} // namespace
+
+TEST(RendererExact, ADrawingThatTellsWhereItChangedIsRedrawnThereOnly) {
+    for (bool tell : {true, false}) {
+        auto stage = Sprite::create();
+        auto drawing = GrowingDrawing::create();
+        drawing->setX(10);
+        stage->addChild(drawing);
+        drawing->add(Rectangle(0, 10, 60, 8), tell);
+        KeptTarget target(100, 80, 1.5);
+        target.drawChanges(*stage);
+        // A mark on the drawing, well away from what is added next.
+        target.picture().setPixel32(20, 20, 0xFF123456);
+        drawing->add(Rectangle(20, 40, 30, 12), tell);
+        target.drawChanges(*stage);
+        EXPECT_EQ(target.picture().getPixel32(20, 20) == 0xFF123456u, tell) << tell;
+        target.picture().setPixel32(20, 20, 0xFF204080);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << tell;
+    }
+}
