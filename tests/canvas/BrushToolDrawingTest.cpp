@@ -464,7 +464,10 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
         bool wholePixels;
         bool window;
         int movesAFrame;
-    } cases[] = {{1, true, false, 1}, {1, false, false, 3}, {4, true, false, 2}, {1.5, true, true, 1},
+    } cases[] = {{1, true, false, 1},
+                 {1, false, false, 3},
+                 {4, true, false, 2},
+                 {1.5, true, true, 1},
                  {1, true, true, 4}};
     for (const Case& c : cases) {
         const int size = int(std::ceil(100 * c.scale));
