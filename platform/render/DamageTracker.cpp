@@ -31,7 +31,8 @@ bool onlyContentChanged(const DrawStep& a, const DrawStep& b) {
 
 } // namespace
 
-std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& now,
+std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
+                                            const std::vector<DrawStep>& now,
                                             const ChangedArea& changedArea) {
     // Each step is known by its object and kind; the step drawn just before it
     // stands for its place in the stacking order.
