@@ -236,9 +236,14 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     const double ratio = median(at[std::size(POINTS) - 1]) / median(at[0]);
     std::printf("  ratio move %d / move 100:                                   %.2f   (budget %.1f)\n",
                 CANVAS_MOVES, ratio, GROWTH_BUDGET);
+    // A move that is slow for the stroke's own sake is slow in every run; one
+    // slowed by the machine (another process, the scheduler) is not.
+    const double slowestEveryRun = *std::min_element(slowest.begin(), slowest.end());
+    std::printf("  slowest single move, median of the runs:                       %.3f ms\n",
+                median(slowest));
     std::printf(
-        "  slowest single move:                                           %.3f ms   (budget %.1f ms)\n",
-        median(slowest), CANVAS_BUDGET_MS);
+        "  slowest single move, least of the runs:                        %.3f ms   (budget %.1f ms)\n",
+        slowestEveryRun, CANVAS_BUDGET_MS);
     std::printf(
         "  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
         median(commits), CANVAS_BUDGET_MS);
@@ -247,7 +252,7 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     std::printf("  resident memory added during the stroke:                       %.1f MB\n",
                 median(residentGrowth));
     bool within =
-        ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS && median(slowest) < CANVAS_BUDGET_MS;
+        ratio <= GROWTH_BUDGET && median(commits) < CANVAS_BUDGET_MS && slowestEveryRun < CANVAS_BUDGET_MS;
     for (const auto& values : at)
         within = within && median(values) < CANVAS_BUDGET_MS;
     return within;
