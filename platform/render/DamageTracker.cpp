@@ -26,7 +26,7 @@ bool samePixels(const DrawStep& a, const DrawStep& b) {
 
 bool onlyContentChanged(const DrawStep& a, const DrawStep& b) {
     return a.bitmapStamp == b.bitmapStamp && a.device == b.device && a.colorTransform == b.colorTransform &&
-           a.blend == b.blend && a.clip == b.clip;
+           a.blend == b.blend && a.clip == b.clip && a.clipOnWholePixels && b.clipOnWholePixels;
 }
 
 } // namespace

@@ -45,6 +45,10 @@ struct DrawStep {
     // row, so a redraw must not cut it at the sides. An upright picture and an
     // image laid on whole pixels give the same pixels under any clip.
     bool keepWhole = false;
+    // Whether the clip it is drawn under lies on whole pixels. Under one that
+    // does not (a scroll rectangle at a fractional scale) cairo cuts a shape to
+    // the clip's box, so a box cutting it above or below changes its rows too.
+    bool clipOnWholePixels = true;
 };
 
 // Compares the drawing steps of two frames and tells which parts of the target
@@ -52,8 +56,9 @@ struct DrawStep {
 // the stacking order, both where it painted before and where it paints now.
 class DamageTracker {
   public:
-    // Where an object's own content (a Content step whose version alone moved)
-    // changed between two steps, when the object can tell; nullopt otherwise.
+    // Where an object's own content (a Content step whose version alone moved,
+    // under a clip on whole pixels) changed between two steps, when the object
+    // can tell; nullopt otherwise.
     using ChangedArea = std::function<std::optional<PixelBox>(const DrawStep& before, const DrawStep& now)>;
 
     // The boxes to draw again; empty when the two frames paint the same pixels.

@@ -137,13 +137,20 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     const bool kept = !filters.empty() || object.cacheAsBitmap();
     if (blend == BlendOperation::Normal && !kept && !mask) {
         cairo_save(cr);
+        bool unaligned = false;
         if (scroll) {
             setCairoMatrix(cr, device);
             cairo_rectangle(cr, scroll->x, scroll->y, scroll->width, scroll->height);
             cairo_identity_matrix(cr);
             cairo_clip(cr);
+            const Rectangle box = device.transformBounds(*scroll);
+            unaligned = device.b != 0 || device.c != 0 || box.x != std::floor(box.x) ||
+                        box.y != std::floor(box.y) || box.right() != std::floor(box.right()) ||
+                        box.bottom() != std::floor(box.bottom());
         }
+        m_unalignedScrolls += unaligned;
         drawSelfAndChildren(cr, object, device, ct);
+        m_unalignedScrolls -= unaligned;
         cairo_restore(cr);
         return;
     }

@@ -338,6 +338,8 @@ class Renderer {
     };
     std::unordered_map<const DisplayObject*, MaskStep> m_maskSteps;
     uint64_t m_stepPass = 0;
+    // How many scroll rectangles not on whole device pixels clip the steps now noted.
+    int m_unalignedScrolls = 0;
     uint64_t m_frame = 0;
     uint64_t m_maskRepaints = 0;
     uint64_t m_maskChildrenAppended = 0;

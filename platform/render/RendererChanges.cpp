@@ -173,6 +173,7 @@ void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject&
     step.blend = blend;
     step.clip = clipRect(cr);
     step.area = intersect(area, step.clip);
+    step.clipOnWholePixels = m_unalignedScrolls == 0;
     m_steps->push_back(step);
 }
 

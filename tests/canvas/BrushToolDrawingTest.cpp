@@ -472,16 +472,14 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
     for (const Case& c : cases) {
         const int size = int(std::ceil(100 * c.scale));
         // The canvas's window, in device pixels: the scribble runs past it.
-        const int w0 = int(std::lround(12 * c.scale));
-        const int w1 = int(std::lround(88 * c.scale));
-        auto clipTo = [&](cairo_t* cr, int x0, int y0, int x1, int y1) {
+        const double w0 = std::lround(12 * c.scale);
+        const double w1 = std::lround(88 * c.scale);
+        auto clipTo = [&](cairo_t* cr, double x0, double y0, double x1, double y1) {
             if (c.window) {
-                x0 = std::max(x0, w0);
-                y0 = std::max(y0, w0);
-                x1 = std::min(x1, w1);
-                y1 = std::min(y1, w1);
+                cairo_rectangle(cr, w0, w0, w1 - w0, w1 - w0);
+                cairo_clip(cr);
             }
-            cairo_rectangle(cr, x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+            cairo_rectangle(cr, x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0));
             cairo_clip(cr);
         };
         auto at = [&](int move) {
@@ -509,9 +507,9 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
             const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
             cairo_t* cr = screen.cr();
             cairo_save(cr);
-            clipTo(cr, int(std::floor(area.x * c.scale)) - 1, int(std::floor(area.y * c.scale)) - 1,
-                   int(std::ceil((area.x + area.width) * c.scale)) + 1,
-                   int(std::ceil((area.y + area.height) * c.scale)) + 1);
+            clipTo(cr, std::floor(area.x * c.scale) - 1, std::floor(area.y * c.scale) - 1,
+                   std::ceil((area.x + area.width) * c.scale) + 1,
+                   std::ceil((area.y + area.height) * c.scale) + 1);
             cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
             cairo_paint(cr);
             cairo_scale(cr, c.scale, c.scale);

@@ -264,12 +264,19 @@ class GrowingDrawing : public Sprite {
 
 } // namespace
 
+// Only under a clip on whole pixels: under one that is not (a scroll rectangle
+// at a fractional scale) cairo cuts a shape to the clip's box, and the rows a
+// box cuts change too.
 TEST(RendererExact, ADrawingThatTellsWhereItChangedIsRedrawnThereOnly) {
-    for (bool tell : {true, false}) {
+    for (auto [tell, windowX] : {std::pair{true, 4.0}, std::pair{false, 4.0}, std::pair{true, 4.5}}) {
         auto stage = Sprite::create();
+        auto window = Sprite::create();
+        window->setScrollRect(Rectangle(0, 0, 96, 80));
+        window->setX(windowX);
+        stage->addChild(window);
         auto drawing = GrowingDrawing::create();
-        drawing->setX(10);
-        stage->addChild(drawing);
+        drawing->setX(6);
+        window->addChild(drawing);
         drawing->add(Rectangle(0, 10, 60, 8), tell);
         KeptTarget target(100, 80, 1.5);
         target.drawChanges(*stage);
@@ -277,8 +284,10 @@ TEST(RendererExact, ADrawingThatTellsWhereItChangedIsRedrawnThereOnly) {
         target.picture().setPixel32(20, 20, 0xFF123456);
         drawing->add(Rectangle(20, 40, 30, 12), tell);
         target.drawChanges(*stage);
-        EXPECT_EQ(target.picture().getPixel32(20, 20) == 0xFF123456u, tell) << tell;
+        // At scale 1.5 the window's left side lies on whole pixels at x 4, not at 4.5.
+        EXPECT_EQ(target.picture().getPixel32(20, 20) == 0xFF123456u, tell && windowX == 4.0)
+            << tell << " " << windowX;
         target.picture().setPixel32(20, 20, 0xFF204080);
-        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << tell;
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << tell << " " << windowX;
     }
 }
