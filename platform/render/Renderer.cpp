@@ -32,6 +32,27 @@ Rectangle inkBounds(const DisplayObject& object) {
     return object.contentBounds();
 }
 
+// Clips cr (its matrix the identity) to a scroll rectangle seen through device.
+// An upright one is rounded outward to whole device pixels: cairo then clips
+// a shape it cuts by whole rows and columns, so redrawing part of what lies
+// under it gives the pixels of a full repaint, at any window scale (its edge
+// moves by less than a pixel). Returns whether the clip lies on whole pixels.
+bool clipToScroll(cairo_t* cr, const Matrix& device, const Rectangle& scroll) {
+    const bool upright = device.b == 0 && device.c == 0;
+    if (upright) {
+        const Rectangle box = device.transformBounds(scroll);
+        const double left = std::floor(box.x);
+        const double top = std::floor(box.y);
+        cairo_rectangle(cr, left, top, std::ceil(box.right()) - left, std::ceil(box.bottom()) - top);
+    } else {
+        setCairoMatrix(cr, device);
+        cairo_rectangle(cr, scroll.x, scroll.y, scroll.width, scroll.height);
+        cairo_identity_matrix(cr);
+    }
+    cairo_clip(cr);
+    return upright;
+}
+
 } // namespace
 
 Renderer::Renderer() = default;
@@ -137,17 +158,7 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     const bool kept = !filters.empty() || object.cacheAsBitmap();
     if (blend == BlendOperation::Normal && !kept && !mask) {
         cairo_save(cr);
-        bool unaligned = false;
-        if (scroll) {
-            setCairoMatrix(cr, device);
-            cairo_rectangle(cr, scroll->x, scroll->y, scroll->width, scroll->height);
-            cairo_identity_matrix(cr);
-            cairo_clip(cr);
-            const Rectangle box = device.transformBounds(*scroll);
-            unaligned = device.b != 0 || device.c != 0 || box.x != std::floor(box.x) ||
-                        box.y != std::floor(box.y) || box.right() != std::floor(box.right()) ||
-                        box.bottom() != std::floor(box.bottom());
-        }
+        const bool unaligned = scroll && !clipToScroll(cr, device, *scroll);
         m_unalignedScrolls += unaligned;
         drawSelfAndChildren(cr, object, device, ct);
         m_unalignedScrolls -= unaligned;
@@ -241,12 +252,8 @@ cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix
         return nullptr;
     {
         ImageContext sub(image.get(), area.x0, area.y0);
-        if (scroll) {
-            setCairoMatrix(sub.cr, device);
-            cairo_rectangle(sub.cr, scroll->x, scroll->y, scroll->width, scroll->height);
-            cairo_identity_matrix(sub.cr);
-            cairo_clip(sub.cr);
-        }
+        if (scroll)
+            clipToScroll(sub.cr, device, *scroll);
         // The colour transform is applied to the finished image, not inside it.
         drawSelfAndChildren(sub.cr, object, device, ColorTransform());
     }

@@ -264,9 +264,9 @@ class GrowingDrawing : public Sprite {
 
 } // namespace
 
-// Only under a clip on whole pixels: under one that is not (a scroll rectangle
-// at a fractional scale) cairo cuts a shape to the clip's box, and the rows a
-// box cuts change too.
+// Also inside a scroll rectangle off whole device pixels (at 4.5 x 1.5): it
+// clips on whole pixels, so a box cutting the drawing above or below changes
+// none of its rows.
 TEST(RendererExact, ADrawingThatTellsWhereItChangedIsRedrawnThereOnly) {
     for (auto [tell, windowX] : {std::pair{true, 4.0}, std::pair{false, 4.0}, std::pair{true, 4.5}}) {
         auto stage = Sprite::create();
@@ -284,9 +284,7 @@ TEST(RendererExact, ADrawingThatTellsWhereItChangedIsRedrawnThereOnly) {
         target.picture().setPixel32(20, 20, 0xFF123456);
         drawing->add(Rectangle(20, 40, 30, 12), tell);
         target.drawChanges(*stage);
-        // At scale 1.5 the window's left side lies on whole pixels at x 4, not at 4.5.
-        EXPECT_EQ(target.picture().getPixel32(20, 20) == 0xFF123456u, tell && windowX == 4.0)
-            << tell << " " << windowX;
+        EXPECT_EQ(target.picture().getPixel32(20, 20) == 0xFF123456u, tell) << tell << " " << windowX;
         target.picture().setPixel32(20, 20, 0xFF204080);
         EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << tell << " " << windowX;
     }
