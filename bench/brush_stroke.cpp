@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -47,6 +48,12 @@ constexpr double GROWTH_BUDGET = 1.5;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A scribble that keeps crossing the canvas, as a child colouring in does.
@@ -70,6 +77,9 @@ void send(const std::shared_ptr<platform::EventDispatcher>& target, const char* 
 
 struct StrokeTimes {
     std::vector<double> moves;
+    // The thread's own CPU time of each move: what a move costs when no other
+    // process takes the core from it halfway.
+    std::vector<double> moveCpu;
     double commit = 0;
     double fullRepaintAtEnd = 0;
     // Resident memory added from the press to the last move.
@@ -108,6 +118,7 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
 
     StrokeTimes times;
     times.moves.reserve(moves);
+    times.moveCpu.reserve(moves);
     const double residentBefore = residentMb();
     platform::Point at = pointer(0);
     stage->setMousePosition(at.x, at.y);
@@ -117,6 +128,7 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
     for (int move = 1; move <= moves; ++move) {
         at = pointer(move);
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         stage->setMousePosition(at.x, at.y);
         send(stage, platform::MouseEvent::MOUSE_MOVE);
         // As the renderer draws a frame: the layer again where it changed since
@@ -133,6 +145,7 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
         screen->flush();
         drawnVersion = layer->contentVersion();
         times.moves.push_back(millisecondsSince(start));
+        times.moveCpu.push_back(threadCpuMilliseconds() - cpuStart);
     }
     times.residentGrowthMb = residentMb() - residentBefore;
 
@@ -218,12 +231,13 @@ double meanOf(const std::vector<double>& values, int from, int to) {
 bool reportCanvasStroke(const char* name, const std::function<platform::Point(int)>& pointer, int runs) {
     static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
     std::vector<double> at[std::size(POINTS)];
-    std::vector<double> slowest, commits, fullRepaints, residentGrowth;
+    std::vector<double> slowest, slowestCpu, commits, fullRepaints, residentGrowth;
     for (int run = 0; run < runs; ++run) {
         const StrokeTimes times = runStroke(pointer, CANVAS_MOVES);
         for (size_t i = 0; i < std::size(POINTS); ++i)
             at[i].push_back(meanOf(times.moves, POINTS[i] - 100, POINTS[i]));
         slowest.push_back(*std::max_element(times.moves.begin(), times.moves.end()));
+        slowestCpu.push_back(*std::max_element(times.moveCpu.begin(), times.moveCpu.end()));
         commits.push_back(times.commit);
         fullRepaints.push_back(times.fullRepaintAtEnd);
         residentGrowth.push_back(times.residentGrowthMb);
@@ -244,6 +258,8 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     std::printf(
         "  slowest single move, least of the runs:                        %.3f ms   (budget %.1f ms)\n",
         slowestEveryRun, CANVAS_BUDGET_MS);
+    std::printf("  slowest single move in the thread's CPU time, most of the runs: %.3f ms\n",
+                *std::max_element(slowestCpu.begin(), slowestCpu.end()));
     std::printf(
         "  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
         median(commits), CANVAS_BUDGET_MS);
