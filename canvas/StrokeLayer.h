@@ -120,6 +120,9 @@ class StrokeLayer : public platform::Sprite {
     // The shape as the rasteriser receives it drawing into the raster, moved to
     // the frame by whole pixels.
     StrokeSampledRows::FixedPolygon fixedShape(uint32_t shape) const;
+    // The sides of the key's clip, where the rasteriser cuts the shapes drawn
+    // into the raster (frame, fixed point).
+    StrokeSampledRows::Sides sides() const;
     void repaintTile(const StrokeShapes::Box& tile) const;
     // Adds the shape's spans to the kept sampled rows in [fromRow, toRow), or
     // stops keeping them when the shape does not wind as the others do.

@@ -10,9 +10,10 @@ namespace canvas {
 // Takes every shape of the path afresh, right after a repaint of the whole raster.
 void StrokeLayer::startShapes() const {
     m_shapesReady = false;
-    // A clip that cuts the path limits the rasteriser in ways a small area
-    // drawn on its own would not mirror.
-    if (!m_commands || !m_data || !m_cacheKey.clips.empty())
+    // A clip of one rectangle cuts the path at its sides, which the shapes
+    // mirror (see sides()); one of several rectangles cuts it in ways a small
+    // area drawn on its own would not.
+    if (!m_commands || !m_data || m_cacheKey.clips.size() > 1)
         return;
     m_shapes.reset(m_cacheKey.matrix);
     m_shapesReady = m_shapes.takeNew(*m_commands, *m_data);
@@ -56,8 +57,13 @@ bool StrokeLayer::repaintNewShapes() const {
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> changed;
     for (uint32_t shape : m_shapes.taken()) {
         const StrokeShapes::Box& b = m_shapes.box(shape);
-        const StrokeShapes::Box tile{std::max(b.x0, m_cacheBox.x0), std::max(b.y0, m_cacheBox.y0),
-                                     std::min(b.x1, m_cacheBox.x1), std::min(b.y1, m_cacheBox.y1)};
+        // A shape beyond a side of the clip is drawn as a piece of that side,
+        // which covers nothing but can make its rows sampled: its tile is the
+        // raster's column along that side.
+        const int32_t left = std::clamp(b.x0, m_cacheBox.x0, m_cacheBox.x1 - 1);
+        const StrokeShapes::Box tile{left, std::max(b.y0, m_cacheBox.y0),
+                                     std::clamp(b.x1, left + 1, m_cacheBox.x1),
+                                     std::min(b.y1, m_cacheBox.y1)};
         if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
             continue;
         sampleShape(shape, b.y0, b.y1, changed);
@@ -90,6 +96,15 @@ bool StrokeLayer::repaintNewShapes() const {
     return true;
 }
 
+StrokeSampledRows::Sides StrokeLayer::sides() const {
+    StrokeSampledRows::Sides sides;
+    if (!m_cacheKey.clips.empty()) {
+        sides.left = m_cacheKey.clips.front().x0 * 256;
+        sides.right = m_cacheKey.clips.front().x1 * 256;
+    }
+    return sides;
+}
+
 StrokeSampledRows::FixedPolygon StrokeLayer::fixedShape(uint32_t shape) const {
     StrokeSampledRows::FixedPolygon polygon =
         StrokeSampledRows::toFixed(toRaster(), m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
@@ -120,13 +135,13 @@ void StrokeLayer::settleCrossedRows() const {
         }
         if (bottom <= top)
             continue;
-        StrokeSampledRows::passages(fixedShape(shape), top, bottom, own);
+        StrokeSampledRows::passages(fixedShape(shape), sides(), top, bottom, own);
         m_meeting.clear();
         m_shapes.forEachMeeting(
             {b.x0, top, b.x1, bottom}, [&](uint32_t met) { m_meeting.push_back(met); },
             [](uint32_t) { return false; });
         for (uint32_t met : m_meeting) {
-            StrokeSampledRows::passages(fixedShape(met), top, bottom, other);
+            StrokeSampledRows::passages(fixedShape(met), sides(), top, bottom, other);
             for (int32_t row = top; row < bottom; ++row) {
                 const size_t i = size_t(row - top);
                 if (!m_shapes.knownSampled(row) && StrokeSampledRows::passEachOther(own[i], other[i]))
@@ -141,10 +156,10 @@ void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
     const StrokeSampledRows::FixedPolygon polygon = fixedShape(shape);
     const StrokeShapes::Box& b = m_shapes.box(shape);
     const bool mayTurn = !polygon.empty() && !m_sampledWayChanged && m_sampledWinding != 0;
-    if (!polygon.empty() && m_sampled.add(polygon, fromRow, toRow, m_sampledWinding, changed))
+    if (!polygon.empty() && m_sampled.add(polygon, sides(), fromRow, toRow, m_sampledWinding, changed))
         return;
     int own = 0;
-    if (mayTurn && StrokeSampledRows::windsOneWay(polygon, b.y0, b.y1, own) && own != 0 &&
+    if (mayTurn && StrokeSampledRows::windsOneWay(polygon, sides(), b.y0, b.y1, own) && own != 0 &&
         own != m_sampledWinding) {
         // The first shapes may wind the other way from all the rest (a tip
         // drawn so on purpose): the first time a shape disagrees, the rows
@@ -276,9 +291,13 @@ void StrokeLayer::repaintRows(int32_t top, int32_t bottom) const {
                                  std::min(bottom, m_cacheBox.y1)};
     if (rows.y1 <= rows.y0)
         return;
+    // Shapes beyond a side of the clip count too: the rasteriser draws them as
+    // pieces of that side, which decide how it samples their rows.
+    const ClipRect path = frameBox(m_cacheKey.matrix, graphics().bounds(true));
     m_meeting.clear();
     m_shapes.forEachMeeting(
-        rows, [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
+        {std::min(rows.x0, path.x0), rows.y0, std::max(rows.x1, path.x1), rows.y1},
+        [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
     const StrokeShapes::Box withMargins{rows.x0, std::max(rows.y0 - MARGIN_ROWS, m_cacheBox.y0), rows.x1,
                                         std::min(rows.y1 + MARGIN_ROWS, m_cacheBox.y1)};
     cairo_surface_flush(m_cache);
@@ -303,14 +322,20 @@ void StrokeLayer::fillShapes(const StrokeShapes::Box& area, const std::vector<ui
     cairo_t* cr = rasterContext(left, area.y0 - m_cacheBox.y0, area.x1 - area.x0, area.y1 - area.y0);
     m_shapes.addToPath(cr, *m_data, shapes);
     cairo_identity_matrix(cr);
-    for (int32_t row : sampledRows) {
+    auto slantedMark = [&](double y) {
         // Down and back up the same slanted line, well inside the row: it covers
         // nothing, but an edge starting there makes the row sampled.
-        const double y = row - m_cacheBox.y0;
         cairo_move_to(cr, left + 0.25, y + 0.3);
         cairo_line_to(cr, left + 0.5, y + 0.6);
         cairo_line_to(cr, left + 0.25, y + 0.3);
-    }
+    };
+    for (int32_t row : sampledRows)
+        slantedMark(row - m_cacheBox.y0);
+    // The shapes drawn may all be upright rectangles (a level tip moved level),
+    // which the rasteriser would fill as boxes, while the whole path is slanted:
+    // one more mark, in the row above the area, which the clip drops, keeps
+    // the path slanted.
+    slantedMark(area.y0 - m_cacheBox.y0 - 1);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);

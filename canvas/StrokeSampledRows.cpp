@@ -54,9 +54,122 @@ int64_t cellAt(const Edge& e, int64_t s) {
     return quo + (rem >= ey / 2 ? 1 : 0);
 }
 
-// The polygon's edges as the rasteriser keeps them: level ones and those within
+// Where the line through upper and lower (upper.y < lower.y) meets x = x, and the
+// line's x at y: the rasteriser's own rounding (the product divided with the
+// quotient truncated).
+using Point = std::pair<int32_t, int32_t>;
+int32_t lineYForX(const Point& upper, const Point& lower, int32_t x) {
+    if (x == upper.first)
+        return upper.second;
+    if (x == lower.first)
+        return lower.second;
+    const int64_t dx = int64_t(lower.first) - upper.first;
+    return upper.second + int32_t((int64_t(x) - upper.first) * (int64_t(lower.second) - upper.second) / dx);
+}
+
+int32_t lineXForY(const Point& upper, const Point& lower, int32_t y) {
+    if (y == upper.second)
+        return upper.first;
+    if (y == lower.second)
+        return lower.first;
+    const int64_t dy = int64_t(lower.second) - upper.second;
+    return upper.first + int32_t((int64_t(y) - upper.second) * (int64_t(lower.first) - upper.first) / dy);
+}
+
+// The edge from upper to lower (winding dir) as the rasteriser keeps it once
+// the clip's sides cut it: the part beyond a side is replaced by that side over
+// the same rows, and the rest keeps its line, limited to its rows. Pieces within
 // one sub-row are dropped.
-std::vector<Edge> edgesOf(const StrokeSampledRows::FixedPolygon& polygon) {
+void addClippedEdge(const Point& upper, const Point& lower, int dir, const StrokeSampledRows::Sides& sides,
+                    std::vector<Edge>& edges) {
+    auto add = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t top, int32_t bottom) {
+        Edge e;
+        e.dir = dir;
+        e.x1 = x1;
+        e.y1 = y1;
+        e.x2 = x2;
+        e.y2 = y2;
+        e.top = subRowOf(top);
+        e.bottom = subRowOf(bottom);
+        if (e.bottom > e.top)
+            edges.push_back(e);
+    };
+    // A side as a line: only its x matters.
+    auto side = [&](int32_t x, int32_t top, int32_t bottom) { add(x, top, x, bottom, top, bottom); };
+    const int32_t left = sides.left;
+    const int32_t right = sides.right;
+    const int32_t pleft = std::min(upper.first, lower.first);
+    const int32_t pright = std::max(upper.first, lower.first);
+    int32_t top = upper.second;
+    int32_t bottom = lower.second;
+    if (left <= pleft && pright <= right) {
+        add(upper.first, upper.second, lower.first, lower.second, top, bottom);
+        return;
+    }
+    if (pright <= left) {
+        side(left, top, bottom);
+        return;
+    }
+    if (right <= pleft) {
+        side(right, top, bottom);
+        return;
+    }
+    if (upper.first <= lower.first) {
+        // Down to the right: the left side above the crossing, the right below.
+        int32_t leftY = top;
+        if (pleft < left) {
+            leftY = lineYForX(upper, lower, left);
+            if (lineXForY(upper, lower, leftY) < left)
+                ++leftY;
+        }
+        leftY = std::min(leftY, bottom);
+        if (top < leftY) {
+            side(left, top, leftY);
+            top = leftY;
+        }
+        int32_t rightY = bottom;
+        if (pright > right) {
+            rightY = lineYForX(upper, lower, right);
+            if (lineXForY(upper, lower, rightY) > right)
+                --rightY;
+        }
+        rightY = std::max(rightY, top);
+        if (bottom > rightY) {
+            side(right, rightY, bottom);
+            bottom = rightY;
+        }
+    } else {
+        int32_t rightY = top;
+        if (pright > right) {
+            rightY = lineYForX(upper, lower, right);
+            if (lineXForY(upper, lower, rightY) > right)
+                ++rightY;
+        }
+        rightY = std::min(rightY, bottom);
+        if (top < rightY) {
+            side(right, top, rightY);
+            top = rightY;
+        }
+        int32_t leftY = bottom;
+        if (pleft < left) {
+            leftY = lineYForX(upper, lower, left);
+            if (lineXForY(upper, lower, leftY) < left)
+                --leftY;
+        }
+        leftY = std::max(leftY, top);
+        if (bottom > leftY) {
+            side(left, leftY, bottom);
+            bottom = leftY;
+        }
+    }
+    if (top != bottom)
+        add(upper.first, upper.second, lower.first, lower.second, top, bottom);
+}
+
+// The polygon's edges as the rasteriser keeps them under a clip with these
+// sides: level ones and those within one sub-row are dropped.
+std::vector<Edge> edgesOf(const StrokeSampledRows::FixedPolygon& polygon,
+                          const StrokeSampledRows::Sides& sides) {
     const size_t n = polygon.size();
     std::vector<Edge> edges;
     edges.reserve(n);
@@ -65,30 +178,18 @@ std::vector<Edge> edgesOf(const StrokeSampledRows::FixedPolygon& polygon) {
         const auto& b = polygon[(i + 1) % n];
         if (a.second == b.second)
             continue;
-        Edge e;
         const bool down = b.second > a.second;
-        const auto& upper = down ? a : b;
-        const auto& lower = down ? b : a;
-        e.dir = down ? 1 : -1;
-        e.x1 = upper.first;
-        e.y1 = upper.second;
-        e.x2 = lower.first;
-        e.y2 = lower.second;
-        e.top = subRowOf(e.y1);
-        e.bottom = subRowOf(e.y2);
-        if (e.bottom <= e.top)
-            continue;
-        edges.push_back(e);
+        addClippedEdge(down ? a : b, down ? b : a, down ? 1 : -1, sides, edges);
     }
     return edges;
 }
 
 } // namespace
 
-void StrokeSampledRows::passages(const FixedPolygon& polygon, int32_t top, int32_t bottom,
+void StrokeSampledRows::passages(const FixedPolygon& polygon, const Sides& sides, int32_t top, int32_t bottom,
                                  std::vector<std::vector<Passage>>& rows) {
     rows.assign(size_t(std::max(bottom - top, 0)), {});
-    for (const Edge& e : edgesOf(polygon)) {
+    for (const Edge& e : edgesOf(polygon, sides)) {
         for (int32_t row = top; row < bottom; ++row) {
             const int64_t first = int64_t(row) * SUB_ROWS;
             if (e.top <= first && first + SUB_ROWS <= e.bottom)
@@ -140,10 +241,10 @@ void StrokeSampledRows::merge(Spans& spans, int32_t from, int32_t to) {
     spans.erase(first + 1, last);
 }
 
-bool StrokeSampledRows::spansOf(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow,
-                                const std::unordered_map<int32_t, Row>* rows, int& way,
+bool StrokeSampledRows::spansOf(const FixedPolygon& polygon, const Sides& sides, int32_t fromRow,
+                                int32_t toRow, const std::unordered_map<int32_t, Row>* rows, int& way,
                                 std::vector<SubSpan>* spans) {
-    const std::vector<Edge> edges = edgesOf(polygon);
+    const std::vector<Edge> edges = edgesOf(polygon, sides);
     int64_t first = INT64_MAX;
     int64_t last = INT64_MIN;
     for (const Edge& e : edges) {
@@ -193,12 +294,12 @@ bool StrokeSampledRows::spansOf(const FixedPolygon& polygon, int32_t fromRow, in
     return true;
 }
 
-bool StrokeSampledRows::add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
-                            std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) {
+bool StrokeSampledRows::add(const FixedPolygon& polygon, const Sides& sides, int32_t fromRow, int32_t toRow,
+                            int& way, std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) {
     // First the spans on every sub-row of a kept row, checking that the polygon
     // winds the one way there; then they join the rows'.
     std::vector<SubSpan> spans;
-    if (!spansOf(polygon, fromRow, toRow, &m_rows, way, &spans))
+    if (!spansOf(polygon, sides, fromRow, toRow, &m_rows, way, &spans))
         return false;
     for (const SubSpan& span : spans) {
         const int64_t r =

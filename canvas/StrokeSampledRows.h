@@ -25,6 +25,14 @@ class StrokeSampledRows {
     // The polygon that points (local pixels, two values a point) become through
     // matrix, as the rasteriser receives it.
     static FixedPolygon toFixed(const cairo_matrix_t& matrix, const double* points, size_t valueCount);
+    // The left and right sides of a clip (fixed point, same pixels as the
+    // polygons) at which the rasteriser cuts every polygon drawn: an edge beyond
+    // a side becomes a piece of the side, one crossing it is split where it
+    // crosses. By default none.
+    struct Sides {
+        int32_t left = INT32_MIN;
+        int32_t right = INT32_MAX;
+    };
 
     void clear() { m_rows.clear(); }
     bool holds(int32_t row) const { return m_rows.count(row) != 0; }
@@ -42,19 +50,20 @@ class StrokeSampledRows {
     // touch. Adds nothing and returns false when on some sub-row the polygon
     // winds otherwise than way (+1 or -1; 0 takes the polygon's own way), or
     // more than once: its spans would not simply join the others'.
-    bool add(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way,
+    bool add(const FixedPolygon& polygon, const Sides& sides, int32_t fromRow, int32_t toRow, int& way,
              std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed);
     // Whether add would take polygon into rows [fromRow, toRow) were they all
     // kept, with way as add takes it.
-    static bool windsOneWay(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow, int& way) {
-        return spansOf(polygon, fromRow, toRow, nullptr, way, nullptr);
+    static bool windsOneWay(const FixedPolygon& polygon, const Sides& sides, int32_t fromRow, int32_t toRow,
+                            int& way) {
+        return spansOf(polygon, sides, fromRow, toRow, nullptr, way, nullptr);
     }
     // An edge the rasteriser carries across a whole pixel row: the cells (1/256
     // pixel) it holds on the row's first sub-row and on the next row's.
     using Passage = std::pair<int64_t, int64_t>;
     // The passages of polygon's edges across each row of [top, bottom), in
     // rows[row - top] (edges that start or end within a row are left out there).
-    static void passages(const FixedPolygon& polygon, int32_t top, int32_t bottom,
+    static void passages(const FixedPolygon& polygon, const Sides& sides, int32_t top, int32_t bottom,
                          std::vector<std::vector<Passage>>& rows);
     // Whether an edge of a and one of b surely swap their order within the row.
     // The rasteriser takes a row in one step only while its edges keep their
@@ -79,7 +88,7 @@ class StrokeSampledRows {
     // The spans polygon fills on the sub-rows of rows [fromRow, toRow) that rows
     // keeps (all when null), appended to spans when given; false when it winds
     // otherwise than way there (see add).
-    static bool spansOf(const FixedPolygon& polygon, int32_t fromRow, int32_t toRow,
+    static bool spansOf(const FixedPolygon& polygon, const Sides& sides, int32_t fromRow, int32_t toRow,
                         const std::unordered_map<int32_t, Row>* rows, int& way, std::vector<SubSpan>* spans);
 
     std::unordered_map<int32_t, Row> m_rows;

@@ -456,29 +456,52 @@ TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
 
 // The renderer draws a stroke in progress again only where the layer says it
 // changed, in boxes that cut the stroke above and below; past the canvas's
-// window they cut it at the sides too. Points from a mouse lie on whole device
-// pixels. What builds up so must equal a full repaint after every frame.
+// window they cut it at the sides too (a child scribbling off the canvas's left
+// and right edges, or off all four). Points from a mouse lie on whole device
+// pixels. What builds up so must equal a full repaint after every frame, for
+// every tip.
 TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
+    enum class Window { None, AllSides, LeftAndRight };
     struct Case {
+        const char* tip;
         double scale;
         bool wholePixels;
-        bool window;
+        Window window;
         int movesAFrame;
-    } cases[] = {{1, true, false, 1},
-                 {1, false, false, 3},
-                 {4, true, false, 2},
-                 {1.5, true, true, 1},
-                 {1, true, true, 4}};
+    } cases[] = {{"diamond", 1, true, Window::None, 1},
+                 {"diamond", 1, false, Window::None, 3},
+                 {"diamond", 4, true, Window::None, 2},
+                 {"horizontal_line", 1, true, Window::None, 1},
+                 {"diamond", 1.5, true, Window::AllSides, 1},
+                 {"diamond", 1, true, Window::AllSides, 4},
+                 {"diamond", 1, true, Window::LeftAndRight, 1},
+                 {"diamond", 1, false, Window::LeftAndRight, 2},
+                 {"diamond", 4, true, Window::LeftAndRight, 1},
+                 {"diamond", 1.5, false, Window::LeftAndRight, 1},
+                 {"square", 1, true, Window::LeftAndRight, 1},
+                 {"square", 1.5, false, Window::LeftAndRight, 2},
+                 {"vertical_line", 1, true, Window::LeftAndRight, 1},
+                 {"vertical_line", 1.5, false, Window::LeftAndRight, 1},
+                 {"horizontal_line", 1, true, Window::LeftAndRight, 1},
+                 {"horizontal_line", 1.5, false, Window::LeftAndRight, 3},
+                 {"forward_line", 1, true, Window::LeftAndRight, 1},
+                 {"forward_line", 1.5, false, Window::LeftAndRight, 1},
+                 {"backward_line", 1, true, Window::LeftAndRight, 1},
+                 {"backward_line", 1.5, false, Window::LeftAndRight, 2},
+                 {"round", 1, true, Window::LeftAndRight, 1},
+                 {"round", 1.5, false, Window::LeftAndRight, 1}};
     for (const Case& c : cases) {
         const int size = int(std::ceil(100 * c.scale));
         // The canvas's window, in device pixels: the scribble runs past it.
         const double w0 = std::lround(12 * c.scale);
         const double w1 = std::lround(88 * c.scale);
         auto clipTo = [&](cairo_t* cr, double x0, double y0, double x1, double y1) {
-            if (c.window) {
+            if (c.window == Window::AllSides)
                 cairo_rectangle(cr, w0, w0, w1 - w0, w1 - w0);
+            else if (c.window == Window::LeftAndRight)
+                cairo_rectangle(cr, w0, 0, w1 - w0, size);
+            if (c.window != Window::None)
                 cairo_clip(cr);
-            }
             cairo_rectangle(cr, x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0));
             cairo_clip(cr);
         };
@@ -490,7 +513,7 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
             return p;
         };
         auto layer = StrokeLayer::create();
-        auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+        auto brush = BrushTool::create(8, 0x204080, 1, 0, c.tip);
         Target screen(size, size, 0xFF808080);
         std::optional<uint64_t> drawn;
         Point previous = at(0);
@@ -524,8 +547,12 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
             int x = 0;
             int y = 0;
             ASSERT_TRUE(screen.samePixels(full))
-                << "scale " << c.scale << (c.window ? " in a window" : "") << ", move " << move << ": "
-                << screen.largestDifference(full, &x, &y) << " levels at " << x << "," << y;
+                << c.tip << " at scale " << c.scale << (c.wholePixels ? "" : ", fractional points")
+                << (c.window == Window::AllSides       ? " in a window"
+                    : c.window == Window::LeftAndRight ? " past the window's sides"
+                                                       : "")
+                << ", move " << move << ": " << screen.largestDifference(full, &x, &y) << " levels at " << x
+                << "," << y;
         }
     }
 }
