@@ -1,7 +1,8 @@
 // A long brush stroke through the window host, present included: the paint
 // screen's 310 x 320 canvas on a 320 x 480 stage in a window at scales 1 and 4,
 // fed 20,000 pointer moves through SDL's queue, 8 before each render (a 500 Hz
-// mouse on a 60 Hz display). Reports the time of a render's batch (the 8 moves
+// mouse on a 60 Hz display), for a scribble within the canvas and one that keeps
+// running off its left and right edges. Reports the time of a render's batch (the 8 moves
 // handled, the frame, the render of what changed and its copy to the window)
 // around move N = 100, 2,000, 8,000 and 20,000, the growth from the first to the
 // last, and the share of a core that 500 moves a second would take.
@@ -33,10 +34,19 @@ constexpr int MOVES_PER_RENDER = 8;
 constexpr double MOVES_PER_SECOND = 500;
 constexpr int REPORTED[] = {100, 2000, 8000, 20000};
 
-// A scribble that keeps crossing the canvas, as a child colouring in does.
-platform::Point pointerAt(int move) {
+// A scribble that keeps crossing the canvas, as a child colouring in does; or,
+// swinging wider, one that keeps running off the canvas's left and right edges
+// (the worst case for the canvas's window, which then cuts the stroke at its
+// sides).
+struct Scribble {
+    const char* name;
+    double swing;
+};
+constexpr Scribble SCRIBBLES[] = {{"within the canvas", 140}, {"past its left and right edges", 170}};
+
+platform::Point pointerAt(const Scribble& scribble, int move) {
     const double t = move * 0.05;
-    return {155 + 140 * std::sin(t * 0.9) * std::cos(t * 0.13), 160 + 150 * std::sin(t * 0.37)};
+    return {155 + scribble.swing * std::sin(t * 0.9) * std::cos(t * 0.13), 160 + 150 * std::sin(t * 0.37)};
 }
 
 void pushMouse(Uint32 type, const platform::Point& stagePoint, double scale) {
@@ -59,7 +69,7 @@ void pushMouse(Uint32 type, const platform::Point& stagePoint, double scale) {
 }
 
 // The time of each render's batch, in ms; empty when no window opened.
-std::vector<double> strokeInWindow(double scale) {
+std::vector<double> strokeInWindow(double scale, const Scribble& scribble) {
     auto stage = platform::Stage::create();
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
     drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
@@ -73,22 +83,22 @@ std::vector<double> strokeInWindow(double scale) {
     if (!host.open())
         return batches;
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::printf("brush stroke through the window host at scale %g (%s driver), %d moves, %d a render\n",
-                scale, driver ? driver : "no", MOVES, MOVES_PER_RENDER);
+    std::printf("brush stroke %s, through the window host at scale %g (%s driver), %d moves, %d a render\n",
+                scribble.name, scale, driver ? driver : "no", MOVES, MOVES_PER_RENDER);
     // Let the window settle.
     for (int i = 0; i < 3; ++i)
         host.runFrame();
-    pushMouse(SDL_MOUSEBUTTONDOWN, pointerAt(0), scale);
+    pushMouse(SDL_MOUSEBUTTONDOWN, pointerAt(scribble, 0), scale);
     host.runFrame();
     batches.reserve(MOVES / MOVES_PER_RENDER);
     for (int move = 1; move <= MOVES; move += MOVES_PER_RENDER) {
         for (int k = 0; k < MOVES_PER_RENDER; ++k)
-            pushMouse(SDL_MOUSEMOTION, pointerAt(move + k), scale);
+            pushMouse(SDL_MOUSEMOTION, pointerAt(scribble, move + k), scale);
         const auto start = Clock::now();
         host.runFrame();
         batches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    pushMouse(SDL_MOUSEBUTTONUP, pointerAt(MOVES), scale);
+    pushMouse(SDL_MOUSEBUTTONUP, pointerAt(scribble, MOVES), scale);
     host.runFrame();
     return batches;
 }
@@ -109,24 +119,26 @@ int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     bool ok = true;
     for (double scale : {1.0, 4.0}) {
-        std::vector<double> batches = strokeInWindow(scale);
-        if (batches.empty()) {
-            std::printf("no window at scale %g\n", scale);
-            return 1;
+        for (const Scribble& scribble : SCRIBBLES) {
+            std::vector<double> batches = strokeInWindow(scale, scribble);
+            if (batches.empty()) {
+                std::printf("no window at scale %g\n", scale);
+                return 1;
+            }
+            for (int n : REPORTED)
+                std::printf("  render with moves up to %5d:  %.3f ms\n", n, around(batches, n));
+            double first = around(batches, REPORTED[0]);
+            double last = around(batches, MOVES);
+            double worst = *std::max_element(batches.begin(), batches.end());
+            double total = 0;
+            for (double b : batches)
+                total += b;
+            double busy = total / (MOVES / MOVES_PER_SECOND * 1000);
+            std::printf("  growth, last / first:          %.2f\n", last / first);
+            std::printf("  slowest render:                %.3f ms\n", worst);
+            std::printf("  a core's share at %.0f moves a second: %.0f%%\n", MOVES_PER_SECOND, 100 * busy);
+            ok = ok && std::isfinite(busy);
         }
-        for (int n : REPORTED)
-            std::printf("  render with moves up to %5d:  %.3f ms\n", n, around(batches, n));
-        double first = around(batches, REPORTED[0]);
-        double last = around(batches, MOVES);
-        double worst = *std::max_element(batches.begin(), batches.end());
-        double total = 0;
-        for (double b : batches)
-            total += b;
-        double busy = total / (MOVES / MOVES_PER_SECOND * 1000);
-        std::printf("  growth, last / first:          %.2f\n", last / first);
-        std::printf("  slowest render:                %.3f ms\n", worst);
-        std::printf("  a core's share at %.0f moves a second: %.0f%%\n", MOVES_PER_SECOND, 100 * busy);
-        ok = ok && std::isfinite(busy);
     }
     return ok ? 0 : 1;
 }
