@@ -291,13 +291,6 @@ void StrokeLayer::repaintRows(int32_t top, int32_t bottom) const {
                                  std::min(bottom, m_cacheBox.y1)};
     if (rows.y1 <= rows.y0)
         return;
-    // Shapes beyond a side of the clip count too: the rasteriser draws them as
-    // pieces of that side, which decide how it samples their rows.
-    const ClipRect path = frameBox(m_cacheKey.matrix, graphics().bounds(true));
-    m_meeting.clear();
-    m_shapes.forEachMeeting(
-        {std::min(rows.x0, path.x0), rows.y0, std::max(rows.x1, path.x1), rows.y1},
-        [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
     const StrokeShapes::Box withMargins{rows.x0, std::max(rows.y0 - MARGIN_ROWS, m_cacheBox.y0), rows.x1,
                                         std::min(rows.y1 + MARGIN_ROWS, m_cacheBox.y1)};
     cairo_surface_flush(m_cache);
@@ -309,7 +302,21 @@ void StrokeLayer::repaintRows(int32_t top, int32_t bottom) const {
     unsigned char* bottomStart = pixels + size_t(rows.y1 - m_cacheBox.y0) * stride;
     std::vector<unsigned char> saved(topStart, topStart + topBytes);
     saved.insert(saved.end(), bottomStart, bottomStart + bottomBytes);
-    fillShapes(withMargins, m_meeting, {});
+    if (m_cacheKey.clips.empty()) {
+        m_meeting.clear();
+        m_shapes.forEachMeeting(
+            rows, [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
+        fillShapes(withMargins, m_meeting, {});
+    } else {
+        // Under a clip that cuts the path at a side, the shapes meeting these
+        // rows alone do not always get the rasteriser's choice of how to
+        // sample them (measured: 1-5 levels off in a few rows of long
+        // scribbles); the whole path, which it cuts to the rows, does.
+        cairo_t* cr = rasterContext(0, withMargins.y0 - m_cacheBox.y0, m_cacheBox.x1 - m_cacheBox.x0,
+                                    withMargins.y1 - withMargins.y0);
+        Sprite::drawContent(cr);
+        cairo_destroy(cr);
+    }
     cairo_surface_flush(m_cache);
     std::copy_n(saved.begin(), topBytes, topStart);
     std::copy_n(saved.begin() + topBytes, bottomBytes, bottomStart);
