@@ -54,26 +54,26 @@ int64_t cellAt(const Edge& e, int64_t s) {
     return quo + (rem >= ey / 2 ? 1 : 0);
 }
 
-// Where the line through upper and lower (upper.y < lower.y) meets x = x, and the
-// line's x at y: the rasteriser's own rounding (the product divided with the
-// quotient truncated).
 using Point = std::pair<int32_t, int32_t>;
+
+// On the line through (a1, b1) and (a2, b2), the b at a, rounded as the
+// rasteriser rounds where it cuts an edge at a clip (the product divided, the
+// quotient truncated).
+int32_t alongLine(int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t a) {
+    if (a == a1)
+        return b1;
+    if (a == a2)
+        return b2;
+    return b1 + int32_t((int64_t(a) - a1) * (int64_t(b2) - b1) / (int64_t(a2) - a1));
+}
+
+// Where the line through upper and lower meets x = x, and its x at y.
 int32_t lineYForX(const Point& upper, const Point& lower, int32_t x) {
-    if (x == upper.first)
-        return upper.second;
-    if (x == lower.first)
-        return lower.second;
-    const int64_t dx = int64_t(lower.first) - upper.first;
-    return upper.second + int32_t((int64_t(x) - upper.first) * (int64_t(lower.second) - upper.second) / dx);
+    return alongLine(upper.first, upper.second, lower.first, lower.second, x);
 }
 
 int32_t lineXForY(const Point& upper, const Point& lower, int32_t y) {
-    if (y == upper.second)
-        return upper.first;
-    if (y == lower.second)
-        return lower.first;
-    const int64_t dy = int64_t(lower.second) - upper.second;
-    return upper.first + int32_t((int64_t(y) - upper.second) * (int64_t(lower.first) - upper.first) / dy);
+    return alongLine(upper.second, upper.first, lower.second, lower.first, y);
 }
 
 // The edge from upper to lower (winding dir) as the rasteriser keeps it once
@@ -114,53 +114,29 @@ void addClippedEdge(const Point& upper, const Point& lower, int dir, const Strok
         side(right, top, bottom);
         return;
     }
-    if (upper.first <= lower.first) {
-        // Down to the right: the left side above the crossing, the right below.
-        int32_t leftY = top;
-        if (pleft < left) {
-            leftY = lineYForX(upper, lower, left);
-            if (lineXForY(upper, lower, leftY) < left)
-                ++leftY;
-        }
-        leftY = std::min(leftY, bottom);
-        if (top < leftY) {
-            side(left, top, leftY);
-            top = leftY;
-        }
-        int32_t rightY = bottom;
-        if (pright > right) {
-            rightY = lineYForX(upper, lower, right);
-            if (lineXForY(upper, lower, rightY) > right)
-                --rightY;
-        }
-        rightY = std::max(rightY, top);
-        if (bottom > rightY) {
-            side(right, rightY, bottom);
-            bottom = rightY;
-        }
-    } else {
-        int32_t rightY = top;
-        if (pright > right) {
-            rightY = lineYForX(upper, lower, right);
-            if (lineXForY(upper, lower, rightY) > right)
-                ++rightY;
-        }
-        rightY = std::min(rightY, bottom);
-        if (top < rightY) {
-            side(right, top, rightY);
-            top = rightY;
-        }
-        int32_t leftY = bottom;
-        if (pleft < left) {
-            leftY = lineYForX(upper, lower, left);
-            if (lineXForY(upper, lower, leftY) < left)
-                --leftY;
-        }
-        leftY = std::max(leftY, top);
-        if (bottom > leftY) {
-            side(left, leftY, bottom);
-            bottom = leftY;
-        }
+    // Where the edge crosses side x, rounded as the rasteriser rounds, then
+    // moved by step when the edge's x there still lies beyond the side.
+    auto crossing = [&](int32_t x, bool beyondIsLess, int32_t step) {
+        const int32_t y = lineYForX(upper, lower, x);
+        const int32_t at = lineXForY(upper, lower, y);
+        return (beyondIsLess ? at < x : at > x) ? y + step : y;
+    };
+    // Going down to the right it starts beyond the left side and ends beyond
+    // the right one; going down to the left, the other way round.
+    const bool downRight = upper.first <= lower.first;
+    const int32_t first = downRight ? left : right;
+    const int32_t last = downRight ? right : left;
+    const bool startsBeyond = downRight ? pleft < left : pright > right;
+    const bool endsBeyond = downRight ? pright > right : pleft < left;
+    const int32_t firstY = std::min(startsBeyond ? crossing(first, downRight, 1) : top, bottom);
+    if (top < firstY) {
+        side(first, top, firstY);
+        top = firstY;
+    }
+    const int32_t lastY = std::max(endsBeyond ? crossing(last, !downRight, -1) : bottom, top);
+    if (bottom > lastY) {
+        side(last, lastY, bottom);
+        bottom = lastY;
     }
     if (top != bottom)
         add(upper.first, upper.second, lower.first, lower.second, top, bottom);
