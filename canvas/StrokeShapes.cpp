@@ -118,6 +118,12 @@ void StrokeShapes::addShape(const std::vector<double>& data, uint32_t firstValue
     const double bottom = std::floor(maxY * SUB_ROWS + 0.5 + SLACK * SUB_ROWS);
     shape.box = {int32_t(std::floor(minX - SLACK)), int32_t(std::floor(top / SUB_ROWS)),
                  int32_t(std::floor(maxX + SLACK)) + 1, int32_t(std::floor((bottom - 1) / SUB_ROWS)) + 1};
+    if (m_shapes.empty()) {
+        m_shapes.reserve(RESERVED_SHAPES);
+        m_visited.reserve(RESERVED_SHAPES);
+        for (auto& boxes : m_windingBoxes)
+            boxes.reserve(RESERVED_SHAPES);
+    }
     const uint32_t index = uint32_t(m_shapes.size());
     m_shapes.push_back(shape);
     m_taken.push_back(index);

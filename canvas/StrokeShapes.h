@@ -95,6 +95,11 @@ class StrokeShapes {
     static int64_t cellKey(int32_t cx, int32_t cy) { return (int64_t(cy) << 32) ^ uint32_t(cx); }
     static int32_t cellOf(int32_t pixel);
 
+    // Room taken at a stroke's first shape for the lists that grow a shape at a
+    // time, as the brush takes room for its path: a long stroke's move then never
+    // copies them whole to grow (their pages are touched only as they fill).
+    static constexpr size_t RESERVED_SHAPES = size_t(1) << 16;
+
     cairo_matrix_t m_matrix{};
     bool m_usable = true;
     bool m_slanted = false;
