@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace platform {
@@ -43,6 +44,56 @@ bool usableMatrix(const Matrix& m) {
     return std::isfinite(det) && det != 0 && std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
+// A large picture (a 4095 x 4095 canvas is 67 MB) made and dropped on each fill
+// or snapshot costs more in page faults and unmapping, 4 KB at a time, than in
+// drawing. Its pixels go in memory of their own, asked to be backed by 2 MB pages
+// where the system allows it; the kernel gives it zeroed, as cairo would.
+constexpr size_t LARGE_PICTURE_BYTES = size_t(8) << 20;
+constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+
+struct MappedPixels {
+    void* start = nullptr;
+    size_t length = 0;
+};
+const cairo_user_data_key_t MAPPED_PIXELS_KEY{};
+
+void unmapPixels(void* data) {
+    auto* pixels = static_cast<MappedPixels*>(data);
+    munmap(pixels->start, pixels->length);
+    delete pixels;
+}
+
+cairo_surface_t* newPixelSurface(int32_t width, int32_t height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const size_t bytes = stride > 0 ? size_t(stride) * size_t(height) : 0;
+    if (bytes < LARGE_PICTURE_BYTES)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // Over-asked by a huge page, then trimmed to start on one.
+    const size_t asked = bytes + HUGE_PAGE_BYTES;
+    void* mapped = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const auto base = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (base + HUGE_PAGE_BYTES - 1) & ~(uintptr_t(HUGE_PAGE_BYTES) - 1);
+    const size_t length = (bytes + 4095) & ~size_t(4095);
+    if (aligned > base)
+        munmap(mapped, aligned - base);
+    if (base + asked > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), base + asked - (aligned + length));
+    auto* pixels = new MappedPixels{reinterpret_cast<void*>(aligned), length};
+    madvise(pixels->start, length, MADV_HUGEPAGE);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(pixels->start), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &MAPPED_PIXELS_KEY, pixels, unmapPixels) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        unmapPixels(pixels);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
+}
+
 } // namespace
 
 BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t fillColor)
@@ -52,7 +103,7 @@ BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, uint32_t
         throw ArgumentError("Invalid BitmapData size " + std::to_string(width) + " x " +
                             std::to_string(height));
     }
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_surface = newPixelSurface(width, height);
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(m_surface);
         m_surface = nullptr;

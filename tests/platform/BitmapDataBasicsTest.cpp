@@ -44,3 +44,18 @@ TEST(BitmapData, FillRectClipsAndCloneCopies) {
     EXPECT_EQ(bmp.width(), 0);
     EXPECT_EQ(bmp.getPixel32(0, 3), 0u);
 }
+
+// Large pictures keep their pixels in memory of their own: they must start
+// transparent, draw, copy and go away like any other.
+TEST(BitmapData, ALargePictureStartsClearAndDrawsCopiesAndDisposesLikeASmallOne) {
+    BitmapData large(4095, 700, true, 0);
+    EXPECT_EQ(large.getPixel32(4094, 699), 0u);
+    large.fillRect(Rectangle(4000, 600, 200, 200), 0xFF336699);
+    EXPECT_EQ(large.getPixel32(4094, 699), 0xFF336699u);
+    EXPECT_EQ(large.getPixel32(3999, 699), 0u);
+    auto copy = large.clone();
+    large.dispose();
+    EXPECT_EQ(copy->getPixel32(4094, 699), 0xFF336699u);
+    BitmapData opaque(3000, 1000, false, 0xFF00FF00);
+    EXPECT_EQ(opaque.getPixel32(2999, 999), 0xFF00FF00u);
+}
