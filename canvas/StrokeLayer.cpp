@@ -97,6 +97,10 @@ void StrokeLayer::growCache(const ClipRect& box) const {
     m_cacheBox = grown;
 }
 
+StrokeLayer::StrokeLayer() {
+    graphics().setEveryRowSampled(true);
+}
+
 StrokeLayer::~StrokeLayer() {
     dropCache();
 }
@@ -366,12 +370,9 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<C
 }
 
 // Re-rasterises the whole drawing into the cache, limited to the device rows that
-// area (local pixels) touches when given. The rasteriser treats each pixel row as a
-// whole (whether it may take a faster exact path depends on every edge in the
-// row), so the repaint covers whole rows, and one row above and below is drawn as
-// a margin and then put back: inside, every row sees exactly the edges a full
-// repaint sees, and gets exactly its pixels. Rows the new shapes do not reach have
-// the same edges as before and keep their pixels.
+// area (local pixels) touches when given. The drawing samples every row, so a
+// row's pixels follow from the edges in it: rows the new shapes do not reach keep
+// their pixels.
 void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
     const int32_t width = m_cacheBox.x1 - m_cacheBox.x0;
     const int32_t height = m_cacheBox.y1 - m_cacheBox.y0;
@@ -395,26 +396,9 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
         if (bottom <= top)
             return;
     }
-    // The margin rows, saved to be put back after the repaint.
-    const int32_t marginTop = std::max(top - MARGIN_ROWS, 0);
-    const int32_t marginBottom = std::min(bottom + MARGIN_ROWS, height);
-    cairo_surface_flush(m_cache);
-    unsigned char* pixels = cairo_image_surface_get_data(m_cache);
-    const int32_t stride = cairo_image_surface_get_stride(m_cache);
-    const size_t topBytes = size_t(top - marginTop) * stride;
-    const size_t bottomBytes = size_t(marginBottom - bottom) * stride;
-    std::vector<unsigned char> saved(topBytes + bottomBytes);
-    std::copy_n(pixels + size_t(marginTop) * stride, topBytes, saved.begin());
-    std::copy_n(pixels + size_t(bottom) * stride, bottomBytes, saved.begin() + topBytes);
-
-    cairo_t* cr = rasterContext(0, marginTop, width, marginBottom - marginTop);
+    cairo_t* cr = rasterContext(0, top, width, bottom - top);
     Sprite::drawContent(cr);
     cairo_destroy(cr);
-
-    cairo_surface_flush(m_cache);
-    std::copy_n(saved.begin(), topBytes, pixels + size_t(marginTop) * stride);
-    std::copy_n(saved.begin() + topBytes, bottomBytes, pixels + size_t(bottom) * stride);
-    cairo_surface_mark_dirty(m_cache);
 }
 
 } // namespace canvas

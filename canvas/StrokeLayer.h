@@ -25,7 +25,8 @@ namespace canvas {
 // date under the same transform and clip (up to a whole-pixel shift; a clip
 // around the whole path counts as none), then composites the colour through the
 // coverage the way the rasteriser composites a fill: the pixels are exactly those
-// of a direct draw. Given the path itself (polygons), it redraws a new shape's
+// of a direct draw. Its drawing samples every pixel row, so that a row's pixels
+// follow from the shapes in it alone. Given the path itself (polygons), it redraws a new shape's
 // pixels from only what can reach them (see repaintNewShapes), so a move costs
 // the same however long the stroke; otherwise it re-rasterises the pixel rows the
 // new shapes' area touches.
@@ -44,6 +45,9 @@ class StrokeLayer : public platform::Sprite {
     };
 
     static std::shared_ptr<StrokeLayer> create() { return std::make_shared<StrokeLayer>(); }
+    // Its drawing samples every pixel row (see Graphics::setEveryRowSampled),
+    // so that a new shape's pixels can be drawn from the shapes that reach them.
+    StrokeLayer();
     ~StrokeLayer() override;
 
     // Which path a redraw drew, and how long it was before and after the append:
@@ -72,9 +76,6 @@ class StrokeLayer : public platform::Sprite {
     std::optional<platform::Rectangle> contentChangedSince(uint64_t version) const override;
 
   private:
-    // Rows drawn above and below a repainted band and then put back.
-    static constexpr int32_t MARGIN_ROWS = 1;
-
     struct ClipRect {
         int32_t x0 = 0;
         int32_t y0 = 0;
@@ -114,9 +115,6 @@ class StrokeLayer : public platform::Sprite {
     // cannot be taken shape by shape (nothing is drawn then).
     bool repaintNewShapes() const;
     void startShapes() const;
-    // Settles the rows that the shapes just taken make the rasteriser sample
-    // because edges pass each other there (see StrokeSampledRows::passEachOther).
-    void settleCrossedRows() const;
     // The shape as the rasteriser receives it drawing into the raster, moved to
     // the frame by whole pixels.
     StrokeSampledRows::FixedPolygon fixedShape(uint32_t shape) const;
@@ -128,14 +126,12 @@ class StrokeLayer : public platform::Sprite {
     // stops keeping them when the shape does not wind as the others do.
     void sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
                      std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const;
-    // Starts keeping the spans of rows just drawn in full, from every shape in them.
+    // Starts keeping the spans of rows no shape reached before, from every shape in them.
     void startSampling(std::vector<int32_t> rows) const;
     void writeSampledRow(int32_t row, int32_t x0, int32_t x1) const;
-    void repaintRows(int32_t top, int32_t bottom) const;
-    // Draws shapes (and, in the rows listed, an edge of no area that makes the
-    // rasteriser sample them) into the raster, limited to area (frame pixels).
-    void fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes,
-                    const std::vector<int32_t>& sampledRows) const;
+    // Draws shapes into the raster, limited to area (frame pixels), every row
+    // sampled as in the whole drawing.
+    void fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes) const;
 
     // The last appends announced one after the other: the content version before
     // and after each, and the area it appended.

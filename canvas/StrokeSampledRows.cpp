@@ -162,30 +162,6 @@ std::vector<Edge> edgesOf(const StrokeSampledRows::FixedPolygon& polygon,
 
 } // namespace
 
-void StrokeSampledRows::passages(const FixedPolygon& polygon, const Sides& sides, int32_t top, int32_t bottom,
-                                 std::vector<std::vector<Passage>>& rows) {
-    rows.assign(size_t(std::max(bottom - top, 0)), {});
-    for (const Edge& e : edgesOf(polygon, sides)) {
-        for (int32_t row = top; row < bottom; ++row) {
-            const int64_t first = int64_t(row) * SUB_ROWS;
-            if (e.top <= first && first + SUB_ROWS <= e.bottom)
-                rows[size_t(row - top)].emplace_back(cellAt(e, first), cellAt(e, first + SUB_ROWS));
-        }
-    }
-}
-
-bool StrokeSampledRows::passEachOther(const std::vector<Passage>& a, const std::vector<Passage>& b) {
-    // Edges in one cell at the row's start may stand in either order; only a
-    // strict swap is sure.
-    for (const Passage& p : a) {
-        for (const Passage& q : b) {
-            if ((p.first < q.first && p.second > q.second) || (q.first < p.first && q.second > p.second))
-                return true;
-        }
-    }
-    return false;
-}
-
 StrokeSampledRows::FixedPolygon StrokeSampledRows::toFixed(const cairo_matrix_t& matrix, const double* points,
                                                            size_t valueCount) {
     FixedPolygon polygon;

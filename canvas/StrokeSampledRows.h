@@ -58,18 +58,6 @@ class StrokeSampledRows {
                             int& way) {
         return spansOf(polygon, sides, fromRow, toRow, nullptr, way, nullptr);
     }
-    // An edge the rasteriser carries across a whole pixel row: the cells (1/256
-    // pixel) it holds on the row's first sub-row and on the next row's.
-    using Passage = std::pair<int64_t, int64_t>;
-    // The passages of polygon's edges across each row of [top, bottom), in
-    // rows[row - top] (edges that start or end within a row are left out there).
-    static void passages(const FixedPolygon& polygon, const Sides& sides, int32_t top, int32_t bottom,
-                         std::vector<std::vector<Passage>>& rows);
-    // Whether an edge of a and one of b surely swap their order within the row.
-    // The rasteriser takes a row in one step only while its edges keep their
-    // order, and samples it otherwise: such a row stays sampled whatever else
-    // is drawn in it.
-    static bool passEachOther(const std::vector<Passage>& a, const std::vector<Passage>& b);
     // The alpha of pixels [x0, x1) of a kept row, as the rasteriser writes them.
     void alphas(int32_t row, int32_t x0, int32_t x1, unsigned char* out) const;
 

@@ -9,9 +9,6 @@ namespace {
 // Beyond this (in local or frame pixels) coordinates are not indexed; the
 // drawing clamps far larger ones, which a shape of its own would not mirror.
 constexpr double MAX_COORDINATE = 1e6;
-// Rounding to the rasteriser's fixed point and sub-rows moves a point by less
-// than this; anything decided closer to a boundary is left undecided.
-constexpr double SAFE = 0.1;
 // Boxes are widened by this to take in a vertex rounded to the fixed point.
 constexpr double SLACK = 1.0 / 256;
 constexpr double SUB_ROWS = 15;
@@ -38,17 +35,15 @@ int32_t StrokeShapes::cellOf(int32_t pixel) {
 void StrokeShapes::reset(const cairo_matrix_t& matrix) {
     m_matrix = matrix;
     m_usable = true;
-    m_slanted = false;
     m_commandsSeen = 0;
     m_valuesSeen = 0;
     m_shapes.clear();
     m_taken.clear();
     m_cells.clear();
     m_rows.clear();
-    m_newlySettled.clear();
+    m_newRows.clear();
     m_winding = -1;
     m_retirementBroken = false;
-    m_anyRetired = false;
     for (auto& boxes : m_windingBoxes)
         boxes.clear();
     m_visited.clear();
@@ -57,7 +52,7 @@ void StrokeShapes::reset(const cairo_matrix_t& matrix) {
 
 bool StrokeShapes::takeNew(const std::vector<int32_t>& commands, const std::vector<double>& data) {
     m_taken.clear();
-    m_newlySettled.clear();
+    m_newRows.clear();
     if (!m_usable)
         return false;
     // Only whole polygons are taken: each starts with a move to and takes two
@@ -124,6 +119,10 @@ void StrokeShapes::addShape(const std::vector<double>& data, uint32_t firstValue
         for (auto& boxes : m_windingBoxes)
             boxes.reserve(RESERVED_SHAPES);
     }
+    for (int32_t row = shape.box.y0; row < shape.box.y1; ++row) {
+        if (m_rows.insert(row).second)
+            m_newRows.push_back(row);
+    }
     const uint32_t index = uint32_t(m_shapes.size());
     m_shapes.push_back(shape);
     m_taken.push_back(index);
@@ -148,21 +147,6 @@ void StrokeShapes::addShape(const std::vector<double>& data, uint32_t firstValue
             turnsRight = true;
         else if (turn < -1e-9 * in * out)
             turnsLeft = true;
-        if (std::abs(at.x - after.x) > 0.01 && std::abs(at.y - after.y) > 0.01)
-            m_slanted = true;
-        // A vertex is one for the rasteriser when its edges are not merged into
-        // one line (clearly turning, or doubling back) and one of them clearly
-        // climbs: an edge then starts or ends at it, and its row is sampled.
-        // (Edges of half a pixel and more keep such a turn through the rounding
-        // to the fixed point, where the merging is decided.)
-        const bool corner = in > 0.5 && out > 0.5 &&
-                            (std::abs(turn) > 0.05 * in * out ||
-                             (at.x - before.x) * (after.x - at.x) + (at.y - before.y) * (after.y - at.y) < 0);
-        const bool climbs = std::abs(at.y - before.y) > SAFE || std::abs(after.y - at.y) > SAFE;
-        const double row = std::floor(at.y);
-        const double within = at.y - row;
-        if (corner && climbs && within > SAFE && within < 1 - SAFE)
-            settle(int32_t(row));
     }
     // A shape that turns one way only winds that way everywhere.
     const int way = turnsRight && turnsLeft ? 2 : turnsRight ? 0 : turnsLeft ? 1 : -1;
@@ -187,33 +171,10 @@ const std::vector<StrokeShapes::Box>* StrokeShapes::otherWinding() const {
     return &m_windingBoxes[right >= left ? 1 : 0];
 }
 
-bool StrokeShapes::settled(int32_t row) const {
-    auto found = m_rows.find(row);
-    return found != m_rows.end() && found->second == 1;
-}
-
-void StrokeShapes::settle(int32_t row) {
-    uint8_t& flag = m_rows[row];
-    if (flag == 0) {
-        flag = 2;
-        m_newlySettled.push_back(row);
-    }
-}
-
-void StrokeShapes::acceptSettled() {
-    for (int32_t row : m_newlySettled)
-        m_rows[row] = 1;
-    m_newlySettled.clear();
-}
-
 bool StrokeShapes::coverageFinal(const Box& area) {
     const std::vector<Box>* other = m_winding >= 0 ? &m_windingBoxes[1 - m_winding] : otherWinding();
     if (!other || m_retirementBroken)
         return false;
-    for (int32_t row = area.y0; row < area.y1; ++row) {
-        if (!settled(row))
-            return false;
-    }
     for (const Box& b : *other) {
         if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1)
             return false;

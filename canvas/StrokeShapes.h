@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace canvas {
@@ -13,14 +14,11 @@ namespace canvas {
 // then lines to) as the stroke layer's raster sees them, for redrawing a new
 // shape's pixels from only the shapes that can touch them.
 //
-// What lets a small area be redrawn on its own: the rasteriser either samples a
-// pixel row at fifteen sub-rows or, in a row where no edge starts or ends and none
-// cross, takes the exact area; which one depends on every edge in the row. A row
-// with a vertex well inside it is sampled whatever else is drawn, and stays so as
-// shapes are added ("settled"). In a settled row a pixel's coverage depends only on
-// the shapes that reach it; and where every shape winds the same way, a pixel fully
-// covered stays so, and a shape whose pixels are all fully covered no longer
-// matters ("retired").
+// What lets a small area be redrawn on its own: the stroke's drawing samples every
+// pixel row (Graphics::setEveryRowSampled), so a pixel's coverage depends only on
+// the shapes that reach it; and where every shape winds the same way, a pixel
+// fully covered stays so, and a shape whose pixels are all fully covered no
+// longer matters ("retired").
 class StrokeShapes {
   public:
     // Frame pixels [x0, x1) x [y0, y1).
@@ -38,27 +36,15 @@ class StrokeShapes {
     // nothing more is taken until reset) when the path is not made of such
     // polygons at sane, finite coordinates.
     bool takeNew(const std::vector<int32_t>& commands, const std::vector<double>& data);
-    // Whether some edge is certainly neither horizontal nor vertical: the
-    // rasteriser then treats the whole path as a polygon.
-    bool certainlySlanted() const { return m_slanted; }
-
     // The shapes taken by the last takeNew.
     const std::vector<uint32_t>& taken() const { return m_taken; }
     const Box& box(uint32_t shape) const { return m_shapes[shape].box; }
 
-    // Rows settled before the last takeNew; newlySettled() lists the rows it
-    // settled, which become settled() at acceptSettled().
-    bool settled(int32_t row) const;
-    const std::vector<int32_t>& newlySettled() const { return m_newlySettled; }
-    void acceptSettled();
-    // Whether the row is settled or was settled by the last takeNew.
-    bool knownSampled(int32_t row) const { return m_rows.count(row) != 0; }
-    // Settles a row found sampled for another reason than a vertex in it (see
-    // StrokeSampledRows::crossWithin): it counts as settled by the last takeNew.
-    void settle(int32_t row);
+    // The rows the last takeNew's shapes reached first.
+    const std::vector<int32_t>& newRows() const { return m_newRows; }
 
-    // Whether a fully covered pixel of area is covered for good: its rows are
-    // settled and no shape winding the other way reaches it.
+    // Whether a fully covered pixel of area is covered for good: no shape
+    // winding the other way reaches it.
     bool coverageFinal(const Box& area);
     // Called before the first shape is retired: from then on every shape is to
     // wind the way most have so far.
@@ -67,8 +53,6 @@ class StrokeShapes {
     // A shape winding the other way came after shapes were retired: only a
     // repaint from every shape is sure to be right.
     bool retirementBroken() const { return m_retirementBroken; }
-    // Whether some shape was retired: the index then no longer lists them all.
-    bool anyRetired() const { return m_anyRetired; }
     // The shape's points (two values each) within the path's data.
     const double* points(const std::vector<double>& data, uint32_t shape) const {
         return data.data() + m_shapes[shape].firstValue;
@@ -102,22 +86,20 @@ class StrokeShapes {
 
     cairo_matrix_t m_matrix{};
     bool m_usable = true;
-    bool m_slanted = false;
     size_t m_commandsSeen = 0;
     size_t m_valuesSeen = 0;
     std::vector<Shape> m_shapes;
     std::vector<uint32_t> m_taken;
     std::unordered_map<int64_t, std::vector<uint32_t>> m_cells;
-    // Rows with a vertex well inside them: 1 settled, 2 settled by the last takeNew.
-    std::unordered_map<int32_t, uint8_t> m_rows;
-    std::vector<int32_t> m_newlySettled;
+    // The rows some shape reached.
+    std::unordered_set<int32_t> m_rows;
+    std::vector<int32_t> m_newRows;
     // The boxes of the shapes that wind one way, the other, or both ways, and
     // which of the first two every shape must wind once shapes are retired (-1
     // before).
     std::vector<Box> m_windingBoxes[3];
     int m_winding = -1;
     bool m_retirementBroken = false;
-    bool m_anyRetired = false;
     const std::vector<Box>* otherWinding() const;
     uint32_t m_visitStamp = 0;
     std::vector<uint32_t> m_visited;
@@ -143,10 +125,9 @@ void StrokeShapes::forEachMeeting(const Box& area, Visit visit, Retire retire) {
                     // First met in this call: visited if it reaches the area.
                     m_visited[shape] = m_visitStamp;
                     const Box& b = s.box;
-                    if (retire(shape)) {
+                    if (retire(shape))
                         s.retired = true;
-                        m_anyRetired = true;
-                    } else if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1)
+                    else if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1)
                         visit(shape);
                 }
                 if (s.retired) {

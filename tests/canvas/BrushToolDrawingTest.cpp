@@ -468,6 +468,8 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
         bool wholePixels;
         Window window;
         int movesAFrame;
+        // How fast the scribble goes, and how often it swings across and down.
+        double pace = 0.07, across = 1.3, down = 0.53;
     } cases[] = {{"diamond", 1, true, Window::None, 1},
                  {"diamond", 1, false, Window::None, 3},
                  {"diamond", 4, true, Window::None, 2},
@@ -489,7 +491,16 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
                  {"backward_line", 1, true, Window::LeftAndRight, 1},
                  {"backward_line", 1.5, false, Window::LeftAndRight, 2},
                  {"round", 1, true, Window::LeftAndRight, 1},
-                 {"round", 1.5, false, Window::LeftAndRight, 1}};
+                 {"round", 1.5, false, Window::LeftAndRight, 1},
+                 // Edges that meet in one place at a row's top, which cairo
+                 // orders by what it drew above them.
+                 {"diamond", 3, false, Window::None, 1, 0.06, 0.9, 0.71},
+                 {"backward_line", 3, true, Window::None, 1, 0.06, 0.9, 0.71},
+                 {"backward_line", 4, true, Window::None, 1},
+                 {"forward_line", 2, false, Window::None, 1},
+                 {"square", 4, false, Window::None, 1, 0.05, 1.7, 0.37},
+                 {"horizontal_line", 4, false, Window::None, 1, 0.05, 1.7, 0.37},
+                 {"vertical_line", 2, false, Window::LeftAndRight, 1, 0.08, 2.1, 0.61}};
     for (const Case& c : cases) {
         const int size = int(std::ceil(100 * c.scale));
         // The canvas's window, in device pixels: the scribble runs past it.
@@ -506,8 +517,9 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
             cairo_clip(cr);
         };
         auto at = [&](int move) {
-            const double t = move * 0.07;
-            Point p(50 + 44 * std::sin(t * 1.3) * std::cos(t * 0.17), 50 + 44 * std::sin(t * 0.53 + 0.4));
+            const double t = move * c.pace;
+            Point p(50 + 44 * std::sin(t * c.across) * std::cos(t * 0.17),
+                    50 + 44 * std::sin(t * c.down + 0.4));
             if (c.wholePixels)
                 p = Point(std::round(p.x * c.scale) / c.scale, std::round(p.y * c.scale) / c.scale);
             return p;

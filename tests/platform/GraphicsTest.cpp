@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace platform;
@@ -270,5 +272,110 @@ TEST(Graphics, RadialGradientRunsFromItsFocusOutwards) {
         EXPECT_GT(bmp->getPixel32(c.brightestX, 50) & 0xFF, 235u);
         EXPECT_LT(bmp->getPixel32(0, 0) & 0xFF, 10u) << "beyond the circle the last colour pads";
         EXPECT_LT(bmp->getPixel32(10, 50) & 0xFF, bmp->getPixel32(c.brightestX, 50) & 0xFF);
+    }
+}
+
+// The canvas keeps a stroke up to date by drawing only the shapes that reach a
+// band of rows: with every row sampled, that gives exactly the whole drawing's
+// pixels there, whatever the transform or the target's device offset, and the
+// marks that make rows sampled paint nothing of their own.
+TEST(Graphics, WithEveryRowSampledAPartDrawnAloneGetsTheWholeDrawingsPixels) {
+    struct View {
+        double scale, shiftX, shiftY, offsetX, offsetY;
+    } views[] = {{1, 0, 0, 0, 0}, {1.5, 0.3, 0.7, 0, 0}, {2, 0, 0, 0.5, 0.25}, {4, 0, 0, -3, -7}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(2, 38);
+    // Whole-pixel corners, as a mouse gives: many edges meet at row boundaries.
+    std::uniform_int_distribution<int> reach(-4, 4);
+    struct Quad {
+        std::vector<double> data;
+        double top, bottom;
+    };
+    std::vector<Quad> quads;
+    for (int i = 0; i < 40; ++i) {
+        // Tall slanted quads, and now and then an upright rectangle.
+        const double x = std::round(at(random)), y = std::round(at(random));
+        const double dx = reach(random), dy = reach(random);
+        Quad q;
+        q.data = i % 5 == 0 ? std::vector<double>{x, y, x + 3, y, x + 3, y + 9, x, y + 9, x, y}
+                            : std::vector<double>{x,           y, x + 4 + dx, y + dy, x + 4 + dx,
+                                                  y + 12 + dy, x, y + 12,     x,      y};
+        q.top = INFINITY;
+        q.bottom = -INFINITY;
+        for (size_t k = 1; k < q.data.size(); k += 2) {
+            q.top = std::min(q.top, q.data[k]);
+            q.bottom = std::max(q.bottom, q.data[k]);
+        }
+        quads.push_back(q);
+    }
+    auto drawingOf = [&](Graphics& g, const std::function<bool(const Quad&)>& keep) {
+        g.setEveryRowSampled(true);
+        g.beginFill(0x204080);
+        for (const Quad& q : quads) {
+            if (keep(q))
+                g.drawPath({1, 2, 2, 2, 2}, q.data, GraphicsPathWinding::NON_ZERO);
+        }
+        g.endFill();
+    };
+    for (const View& view : views) {
+        const int size = int(std::ceil(42 * view.scale));
+        auto target = [&] {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+            cairo_surface_set_device_offset(surface, view.offsetX, view.offsetY);
+            return surface;
+        };
+        auto view_ = [&](cairo_t* cr) {
+            cairo_translate(cr, view.shiftX - view.offsetX, view.shiftY - view.offsetY);
+            cairo_scale(cr, view.scale, view.scale);
+        };
+        Graphics whole;
+        drawingOf(whole, [](const Quad&) { return true; });
+        cairo_surface_t* expected = target();
+        cairo_t* cr = cairo_create(expected);
+        view_(cr);
+        whole.draw(cr);
+        cairo_destroy(cr);
+
+        cairo_surface_t* parts = target();
+        for (int band = 0; band < size; band += 5) {
+            // The quads that reach the band's rows, within a pixel.
+            const double top = (band - view.shiftY - 1) / view.scale;
+            const double bottom = (band + 5 - view.shiftY + 1) / view.scale;
+            Graphics part;
+            drawingOf(part, [&](const Quad& q) { return q.bottom > top && q.top < bottom; });
+            cr = cairo_create(parts);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, -view.offsetX, band - view.offsetY, size, 5);
+            cairo_clip(cr);
+            view_(cr);
+            part.draw(cr);
+            cairo_destroy(cr);
+        }
+        cairo_surface_flush(expected);
+        cairo_surface_flush(parts);
+        const int stride = cairo_image_surface_get_stride(expected);
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+            differing += std::memcmp(cairo_image_surface_get_data(expected) + y * stride,
+                                     cairo_image_surface_get_data(parts) + y * stride, size) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ at scale " << view.scale << ", offset " << view.offsetX << ","
+                                << view.offsetY;
+        cairo_surface_destroy(expected);
+        cairo_surface_destroy(parts);
+    }
+    // A rectangle on whole pixels, kept through clear(): exactly its own pixels.
+    Graphics rectangle;
+    rectangle.setEveryRowSampled(true);
+    rectangle.beginFill(0x204080);
+    rectangle.drawRect(1, 1, 9, 9);
+    rectangle.clear();
+    rectangle.beginFill(0x204080);
+    rectangle.drawRect(3, 2, 5, 6);
+    auto bitmap = rasterise(rectangle, 12, 12);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 3 && x < 8 && y >= 2 && y < 8;
+            EXPECT_EQ(bitmap->getPixel32(x, y), inside ? 0xFF204080u : 0u) << x << "," << y;
+        }
     }
 }
