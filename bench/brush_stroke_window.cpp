@@ -129,13 +129,15 @@ int main() {
                 std::printf("  render with moves up to %5d:  %.3f ms\n", n, around(batches, n));
             double first = around(batches, REPORTED[0]);
             double last = around(batches, MOVES);
-            double worst = *std::max_element(batches.begin(), batches.end());
+            const auto slowest = std::max_element(batches.begin(), batches.end());
+            const double worst = *slowest;
+            const int worstMove = int(slowest - batches.begin()) * MOVES_PER_RENDER + MOVES_PER_RENDER;
             double total = 0;
             for (double b : batches)
                 total += b;
             double busy = total / (MOVES / MOVES_PER_SECOND * 1000);
             std::printf("  growth, last / first:          %.2f\n", last / first);
-            std::printf("  slowest render:                %.3f ms\n", worst);
+            std::printf("  slowest render:                %.3f ms (moves up to %d)\n", worst, worstMove);
             std::printf("  a core's share at %.0f moves a second: %.0f%%\n", MOVES_PER_SECOND, 100 * busy);
             ok = ok && std::isfinite(busy);
         }
