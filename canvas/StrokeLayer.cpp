@@ -224,13 +224,17 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         // it at a side changes the rows it crosses. So only the sides that cut the
         // path key the raster, which holds every row of the path the target has:
         // boxes of any height then composite from one raster.
+        // A side that does not cut the path is kept as none at all, so that
+        // targets cutting the path at the same sides (the stage, and the canvas
+        // bitmap at the commit) share the raster.
         const ClipRect targetBox{-shiftX, -shiftY, targetWidth - shiftX, targetHeight - shiftY};
         const bool cutsLeft = clipBox.x0 > pathBox.x0;
         const bool cutsRight = clipBox.x1 < pathBox.x1;
         if (cutsLeft || cutsRight)
-            key.clips = {{cutsLeft ? clipBox.x0 : targetBox.x0, targetBox.y0,
-                          cutsRight ? clipBox.x1 : targetBox.x1, targetBox.y1}};
-        const ClipRect within = key.clips.empty() ? targetBox : key.clips.front();
+            key.clips = {
+                {cutsLeft ? clipBox.x0 : -NO_SIDE, -NO_SIDE, cutsRight ? clipBox.x1 : NO_SIDE, NO_SIDE}};
+        const ClipRect within{std::max(targetBox.x0, cutsLeft ? clipBox.x0 : targetBox.x0), targetBox.y0,
+                              std::min(targetBox.x1, cutsRight ? clipBox.x1 : targetBox.x1), targetBox.y1};
         const ClipRect rows{std::max(pathBox.x0, within.x0), std::max(pathBox.y0, within.y0),
                             std::min(pathBox.x1, within.x1), std::min(pathBox.y1, within.y1)};
         if (rows.x0 < rows.x1 && rows.y0 < rows.y1)
@@ -257,6 +261,20 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
                (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
     };
     const bool grows = (frameClips.size() == 1 || !cutsPath) && !holds(m_cacheBox, needed);
+    // The stroke first running past a side of the canvas's window: a side that
+    // now cuts the path cuts none of the shapes the raster holds, which all lie
+    // within it, so the raster goes on under the new key instead of being drawn
+    // again from the whole path (a cost that grows with the stroke).
+    if (m_cacheValid && m_cache && m_cacheHeldPath && m_cacheKey.clips.size() <= 1 && key.clips.size() == 1 &&
+        sameMatrix(key.matrix, m_cacheKey.matrix) && key.antialias == m_cacheKey.antialias &&
+        key.tolerance == m_cacheKey.tolerance) {
+        const ClipRect before = m_cacheKey.clips.empty() ? ClipRect{-NO_SIDE, -NO_SIDE, NO_SIDE, NO_SIDE}
+                                                         : m_cacheKey.clips.front();
+        const ClipRect& now = key.clips.front();
+        if ((now.x0 == before.x0 || (before.x0 == -NO_SIDE && now.x0 <= m_cacheBox.x0)) &&
+            (now.x1 == before.x1 || (before.x1 == NO_SIDE && m_cacheBox.x1 <= now.x1)))
+            m_cacheKey = key;
+    }
     // A raster that did not hold the whole path (a smaller target cut it) cannot
     // simply grow: the path reached where it grows.
     if (!m_cacheValid || !(key == m_cacheKey) || !m_cache || (grows && !m_cacheHeldPath)) {
@@ -415,8 +433,13 @@ cairo_matrix_t StrokeLayer::toRaster() const {
 cairo_t* StrokeLayer::rasterContext(double x, double y, double width, double height) const {
     cairo_t* cr = cairo_create(m_cache);
     if (!m_cacheKey.clips.empty()) {
-        for (const ClipRect& r : m_cacheKey.clips)
-            cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+        for (const ClipRect& clip : m_cacheKey.clips) {
+            // Within the raster: a side may be none.
+            const ClipRect r{std::max(clip.x0, m_cacheBox.x0), std::max(clip.y0, m_cacheBox.y0),
+                             std::min(clip.x1, m_cacheBox.x1), std::min(clip.y1, m_cacheBox.y1)};
+            if (r.x1 > r.x0 && r.y1 > r.y0)
+                cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+        }
         cairo_clip(cr);
     }
     cairo_rectangle(cr, x, y, width, height);

@@ -76,6 +76,9 @@ class StrokeLayer : public platform::Sprite {
     std::optional<platform::Rectangle> contentChangedSince(uint64_t version) const override;
 
   private:
+    // A side of a clip rectangle that cuts nothing; frame coordinates stay well
+    // within it (see frameBox).
+    static constexpr int32_t NO_SIDE = 1 << 24;
     struct ClipRect {
         int32_t x0 = 0;
         int32_t y0 = 0;

@@ -71,8 +71,11 @@ bool StrokeLayer::repaintNewShapes() const {
 StrokeSampledRows::Sides StrokeLayer::sides() const {
     StrokeSampledRows::Sides sides;
     if (!m_cacheKey.clips.empty()) {
-        sides.left = m_cacheKey.clips.front().x0 * 256;
-        sides.right = m_cacheKey.clips.front().x1 * 256;
+        const ClipRect& clip = m_cacheKey.clips.front();
+        if (clip.x0 != -NO_SIDE)
+            sides.left = clip.x0 * 256;
+        if (clip.x1 != NO_SIDE)
+            sides.right = clip.x1 * 256;
     }
     return sides;
 }
