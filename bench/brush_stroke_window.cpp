@@ -68,8 +68,9 @@ void pushMouse(Uint32 type, const platform::Point& stagePoint, double scale) {
     SDL_PushEvent(&e);
 }
 
-// The time of each render's batch, in ms; empty when no window opened.
-std::vector<double> strokeInWindow(double scale, const Scribble& scribble) {
+// The time of each render's batch, in ms; empty when no window opened. release
+// is the time of the frame that takes the release and commits the stroke.
+std::vector<double> strokeInWindow(double scale, const Scribble& scribble, double& release) {
     auto stage = platform::Stage::create();
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
     drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
@@ -99,7 +100,9 @@ std::vector<double> strokeInWindow(double scale, const Scribble& scribble) {
         batches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     pushMouse(SDL_MOUSEBUTTONUP, pointerAt(scribble, MOVES), scale);
+    const auto start = Clock::now();
     host.runFrame();
+    release = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return batches;
 }
 
@@ -120,7 +123,8 @@ int main() {
     bool ok = true;
     for (double scale : {1.0, 4.0}) {
         for (const Scribble& scribble : SCRIBBLES) {
-            std::vector<double> batches = strokeInWindow(scale, scribble);
+            double release = 0;
+            std::vector<double> batches = strokeInWindow(scale, scribble, release);
             if (batches.empty()) {
                 std::printf("no window at scale %g\n", scale);
                 return 1;
@@ -137,6 +141,7 @@ int main() {
                 total += b;
             double busy = total / (MOVES / MOVES_PER_SECOND * 1000);
             std::printf("  growth, last / first:          %.2f\n", last / first);
+            std::printf("  release, the stroke committed: %.3f ms\n", release);
             std::printf("  slowest render:                %.3f ms (moves up to %d)\n", worst, worstMove);
             std::printf("  a core's share at %.0f moves a second: %.0f%%\n", MOVES_PER_SECOND, 100 * busy);
             ok = ok && std::isfinite(busy);
