@@ -78,7 +78,10 @@ DrawingCanvas::DrawingCanvas(CreateKey, uint32_t width, uint32_t height)
     : _canvasWidth(width), _canvasHeight(height) {
     checkPropertyLimits();
     _tool = BrushTool::create(16, 0x000000, 1, 0, BrushType::DIAMOND);
-    drawing_layer = StrokeLayer::create();
+    auto strokeLayer = StrokeLayer::create();
+    // The commit draws the stroke into the bitmap at 1:1.
+    strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
+    drawing_layer = strokeLayer;
     object_layer = platform::Sprite::create();
     container = platform::Sprite::create();
     _bmp = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight), true,
@@ -140,6 +143,8 @@ void DrawingCanvas::resizeCanvas() {
         _bmp->copyPixels(*old, old->rect(), Point(0, 0));
         old->dispose();
         canvas->setBitmapData(_bmp);
+        if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(drawing_layer))
+            strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
     }
     setScrollRect(platform::Rectangle(0, 0, _canvasWidth, _canvasHeight));
 }

@@ -11,6 +11,13 @@ using platform::Rectangle;
 
 namespace {
 
+// What a new cairo context draws with.
+constexpr double CAIRO_DEFAULT_TOLERANCE = 0.1;
+
+} // namespace
+
+namespace {
+
 // Two 8-bit channels at once (bits 0-7 and 16-23) times b / 255, rounded as the
 // rasteriser rounds.
 uint32_t multiplyPair(uint32_t a, uint8_t b) {
@@ -102,7 +109,7 @@ StrokeLayer::StrokeLayer() {
 }
 
 StrokeLayer::~StrokeLayer() {
-    dropCache();
+    dropBoth();
 }
 
 void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, const Rectangle& area,
@@ -115,6 +122,10 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
         m_pendingArea = m_pendingArea ? united(*m_pendingArea, area) : area;
     else
         m_pendingFull = true;
+    if (appends && !m_other.pendingFull)
+        m_other.pendingArea = m_other.pendingArea ? united(*m_other.pendingArea, area) : area;
+    else
+        m_other.pendingFull = true;
     if (!appends)
         m_appends.clear();
     else if (m_appends.push_back({versionBefore, contentVersion(), area}); m_appends.size() > KEPT_APPENDS)
@@ -156,11 +167,57 @@ void StrokeLayer::dropCache() const {
     m_shapesReady = false;
 }
 
+void StrokeLayer::keepRasterFor(int32_t width, int32_t height) {
+    View view;
+    cairo_matrix_init_identity(&view.key.matrix);
+    view.key.antialias = CAIRO_ANTIALIAS_DEFAULT;
+    view.key.tolerance = CAIRO_DEFAULT_TOLERANCE;
+    view.target = {0, 0, width, height};
+    if ((m_wholeTarget && *m_wholeTarget == view) || (m_other.wholeTarget && *m_other.wholeTarget == view))
+        return;
+    if (m_other.cache)
+        cairo_surface_destroy(m_other.cache);
+    m_other.cache = nullptr;
+    m_other.cacheValid = false;
+    m_other.shapesReady = false;
+    m_other.pendingFull = true;
+    m_other.pendingArea.reset();
+    m_other.wholeTarget = view;
+}
+
+void StrokeLayer::dropBoth() const {
+    dropCache();
+    m_pendingFull = true;
+    if (m_other.cache)
+        cairo_surface_destroy(m_other.cache);
+    m_other.cache = nullptr;
+    m_other.cacheValid = false;
+    m_other.shapesReady = false;
+    m_other.pendingFull = true;
+    m_other.pendingArea.reset();
+}
+
+void StrokeLayer::swapRasters() const {
+    std::swap(m_pendingFull, m_other.pendingFull);
+    std::swap(m_pendingArea, m_other.pendingArea);
+    std::swap(m_shapes, m_other.shapes);
+    std::swap(m_shapesReady, m_other.shapesReady);
+    std::swap(m_sampled, m_other.sampled);
+    std::swap(m_sampledWinding, m_other.sampledWinding);
+    std::swap(m_sampledWayChanged, m_other.sampledWayChanged);
+    std::swap(m_unsampled, m_other.unsampled);
+    std::swap(m_cache, m_other.cache);
+    std::swap(m_cacheKey, m_other.cacheKey);
+    std::swap(m_cacheBox, m_other.cacheBox);
+    std::swap(m_cacheValid, m_other.cacheValid);
+    std::swap(m_cacheHeldPath, m_other.cacheHeldPath);
+    std::swap(m_wholeTarget, m_other.wholeTarget);
+}
+
 void StrokeLayer::drawContent(cairo_t* cr) const {
     if (graphics().isEmpty()) {
         // Nothing to keep between strokes.
-        dropCache();
-        m_pendingFull = true;
+        dropBoth();
         return;
     }
     cairo_surface_t* target = cairo_get_group_target(cr);
@@ -198,6 +255,7 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     // The clip, in the target's pixels and within it, then in the frame.
     const int32_t targetWidth = cairo_image_surface_get_width(target);
     const int32_t targetHeight = cairo_image_surface_get_height(target);
+    const ClipRect targetBox{-shiftX, -shiftY, targetWidth - shiftX, targetHeight - shiftY};
     std::vector<ClipRect> frameClips;
     for (const ClipRect& device : clips) {
         ClipRect r{std::max(device.x0 + int32_t(offsetX), 0), std::max(device.y0 + int32_t(offsetY), 0),
@@ -206,17 +264,65 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         if (r.x1 > r.x0 && r.y1 > r.y0)
             frameClips.push_back({r.x0 - shiftX, r.y0 - shiftY, r.x1 - shiftX, r.y1 - shiftY});
     }
-    if (frameClips.empty())
+    ClipRect needed;
+    bool cutsPath = false;
+    if (!keyFor(key, frameClips, targetBox, needed, cutsPath))
         return;
+
+    if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
+        // A drawing changed in a way nobody announced has an unknown style. Only an
+        // opaque fill is kept: a translucent one is composited with its alpha folded
+        // into the coverage, and lines are composited their own way, neither of
+        // which a kept raster painted over reproduces to the last bit.
+        if (contentVersion() != m_notedVersion)
+            m_styleKnown = false;
+        dropBoth();
+        m_pendingArea.reset();
+        Sprite::drawContent(cr);
+        return;
+    }
+    View view{key, targetBox};
+    view.key.clips.clear();
+    // The second raster takes over where it follows this view and the first
+    // does not serve it (the commit at another scale than the window's), and
+    // goes back to following when another view comes (the next frame of the
+    // window). Each raster follows one whole target at most.
+    const bool servesKey = m_cacheValid && m_cache && key == m_cacheKey;
+    if (!servesKey && m_other.wholeTarget && *m_other.wholeTarget == view &&
+        !(m_wholeTarget && *m_wholeTarget == view))
+        swapRasters();
+    else if (m_wholeTarget && !(*m_wholeTarget == view) && !m_other.wholeTarget)
+        swapRasters();
+    if (m_wholeTarget && !(*m_wholeTarget == view))
+        m_wholeTarget.reset();
+    if (frameClips.size() == 1 && frameClips.front() == targetBox) {
+        m_wholeTarget = view;
+        if (m_other.wholeTarget && *m_other.wholeTarget == view)
+            m_other.wholeTarget.reset();
+    }
+    if (!bringUpToDate(key, needed, frameClips.size() == 1, cutsPath)) {
+        Sprite::drawContent(cr);
+        return;
+    }
+    followOther();
+    if (!compositeCoverage(target, frameClips, shiftX, shiftY))
+        Sprite::drawContent(cr);
+}
+
+bool StrokeLayer::keyFor(CacheKey& key, const std::vector<ClipRect>& frameClips, const ClipRect& targetBox,
+                         ClipRect& needed, bool& cutsPath) const {
+    if (frameClips.empty())
+        return false;
     // Where the clip cuts the path it limits the raster, and is part of the key; a
     // clip around the whole path cuts nothing, and any such clip gives the same
     // raster (an empty list in the key).
     const ClipRect clipBox = boundingBox(frameClips);
     const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
-    const bool cutsPath = !(clipBox.x0 <= pathBox.x0 && clipBox.y0 <= pathBox.y0 &&
-                            pathBox.x1 <= clipBox.x1 && pathBox.y1 <= clipBox.y1);
+    cutsPath = !(clipBox.x0 <= pathBox.x0 && clipBox.y0 <= pathBox.y0 && pathBox.x1 <= clipBox.x1 &&
+                 pathBox.y1 <= clipBox.y1);
     // What the raster must hold.
-    ClipRect needed = clipBox;
+    needed = clipBox;
+    key.clips.clear();
     if (frameClips.size() == 1) {
         // One rectangle (the renderer draws each box that changed under a clip of
         // its own): the rasteriser samples each pixel row from the edges in it,
@@ -227,7 +333,6 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         // A side that does not cut the path is kept as none at all, so that
         // targets cutting the path at the same sides (the stage, and the canvas
         // bitmap at the commit) share the raster.
-        const ClipRect targetBox{-shiftX, -shiftY, targetWidth - shiftX, targetHeight - shiftY};
         const bool cutsLeft = clipBox.x0 > pathBox.x0;
         const bool cutsRight = clipBox.x1 < pathBox.x1;
         if (cutsLeft || cutsRight)
@@ -242,25 +347,16 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     } else if (cutsPath) {
         key.clips = frameClips;
     }
+    return true;
+}
 
-    if (contentVersion() != m_notedVersion || !m_styleKnown || m_style.alpha != 1 || m_style.line) {
-        // A drawing changed in a way nobody announced has an unknown style. Only an
-        // opaque fill is kept: a translucent one is composited with its alpha folded
-        // into the coverage, and lines are composited their own way, neither of
-        // which a kept raster painted over reproduces to the last bit.
-        if (contentVersion() != m_notedVersion)
-            m_styleKnown = false;
-        dropCache();
-        m_pendingFull = true;
-        m_pendingArea.reset();
-        Sprite::drawContent(cr);
-        return;
-    }
+bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, bool oneClip,
+                                bool cutsPath) const {
     auto holds = [](const ClipRect& outer, const ClipRect& inner) {
         return inner.x1 <= inner.x0 || inner.y1 <= inner.y0 ||
                (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
     };
-    const bool grows = (frameClips.size() == 1 || !cutsPath) && !holds(m_cacheBox, needed);
+    const bool grows = (oneClip || !cutsPath) && !holds(m_cacheBox, needed);
     // The stroke first running past a side of the canvas's window: a side that
     // now cuts the path cuts none of the shapes the raster holds, which all lie
     // within it, so the raster goes on under the new key instead of being drawn
@@ -289,6 +385,7 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         // it): widen it. Where it grows the path did not reach before.
         growCache(needed);
     }
+    const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
     const ClipRect sides = key.clips.empty() ? pathBox : boundingBox(key.clips);
     m_cacheHeldPath = holds(m_cacheBox, {std::max(pathBox.x0, sides.x0), std::max(pathBox.y0, sides.y0),
                                          std::min(pathBox.x1, sides.x1), std::min(pathBox.y1, sides.y1)});
@@ -301,15 +398,37 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     m_cacheValid = cairo_surface_status(m_cache) == CAIRO_STATUS_SUCCESS;
     m_pendingFull = false;
     m_pendingArea.reset();
-
     if (!m_cacheValid) {
         dropCache();
         m_pendingFull = true;
-        Sprite::drawContent(cr);
+    }
+    return m_cacheValid;
+}
+
+void StrokeLayer::followOther() const {
+    if (!m_other.wholeTarget)
+        return;
+    CacheKey key = m_other.wholeTarget->key;
+    ClipRect needed;
+    bool cutsPath = false;
+    if (!keyFor(key, {m_other.wholeTarget->target}, m_other.wholeTarget->target, needed, cutsPath))
+        return;
+    if (key == m_cacheKey) {
+        // The first raster serves that view as well (the window at 1:1).
+        if (m_other.cache)
+            cairo_surface_destroy(m_other.cache);
+        m_other.cache = nullptr;
+        m_other.cacheValid = false;
+        m_other.shapesReady = false;
+        m_other.pendingFull = true;
+        m_other.pendingArea.reset();
         return;
     }
-    if (!compositeCoverage(target, frameClips, shiftX, shiftY))
-        Sprite::drawContent(cr);
+    if (!m_other.pendingFull && !m_other.pendingArea)
+        return;
+    swapRasters();
+    bringUpToDate(key, needed, true, cutsPath);
+    swapRasters();
 }
 
 bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {

@@ -70,6 +70,12 @@ class StrokeLayer : public platform::Sprite {
     void noteAppended(uint64_t versionBefore, const PathExtent& path, const platform::Rectangle& area,
                       const Style& style);
 
+    // The layer will be drawn at 1:1 into the whole of an image this size (the
+    // canvas bitmap, at the commit): where the window sees it otherwise (at
+    // another scale), a second raster follows the stroke for that image from
+    // its first shape, so that the commit only composites it.
+    void keepRasterFor(int32_t width, int32_t height);
+
     void drawContent(cairo_t* cr) const override;
     // Across appends announced one after the other since version: the rows of
     // the shapes appended, across the whole path.
@@ -178,6 +184,53 @@ class StrokeLayer : public platform::Sprite {
     // Whether the raster held every pixel of the path (within the clip's sides
     // that key it) when last brought up to date.
     mutable bool m_cacheHeldPath = false;
+
+    // How a target sees the layer, but for the clip: the key without its clips,
+    // and the target's box in the frame.
+    struct View {
+        CacheKey key;
+        ClipRect target;
+        bool operator==(const View& other) const { return key == other.key && target == other.target; }
+    };
+    // The raster's view, when it was last drawn into a whole target without a
+    // narrower clip, as the canvas bitmap is at the commit.
+    mutable std::optional<View> m_wholeTarget;
+
+    // A second raster for another view: the canvas bitmap the stroke is
+    // committed into sees the layer at 1:1, the window at its own scale. While
+    // the first one is drawn it is brought up to date too (where it was drawn
+    // into a whole target before), so that the commit only composites it. The
+    // two trade places by swapping their members.
+    struct OtherRaster {
+        bool pendingFull = true;
+        std::optional<platform::Rectangle> pendingArea;
+        StrokeShapes shapes;
+        bool shapesReady = false;
+        StrokeSampledRows sampled;
+        int sampledWinding = 0;
+        bool sampledWayChanged = false;
+        std::unordered_set<int32_t> unsampled;
+        cairo_surface_t* cache = nullptr;
+        CacheKey cacheKey;
+        ClipRect cacheBox;
+        bool cacheValid = false;
+        bool cacheHeldPath = false;
+        std::optional<View> wholeTarget;
+    };
+    mutable OtherRaster m_other;
+    void swapRasters() const;
+    // What a draw into frameClips of a target at targetBox (frame pixels) keys
+    // the raster on (key's clips are set) and needs it to hold; false when the
+    // draw need not touch the raster at all.
+    bool keyFor(CacheKey& key, const std::vector<ClipRect>& frameClips, const ClipRect& targetBox,
+                ClipRect& needed, bool& cutsPath) const;
+    // Brings the raster up to date for a draw keyed so (see keyFor); false when
+    // it could not be (it is dropped then).
+    bool bringUpToDate(const CacheKey& key, const ClipRect& needed, bool oneClip, bool cutsPath) const;
+    // Brings the second raster up to date as its whole target would draw it.
+    void followOther() const;
+    // Drops both rasters' pixels; the second keeps its view.
+    void dropBoth() const;
 };
 
 } // namespace canvas

@@ -568,3 +568,67 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
         }
     }
 }
+
+// The canvas bitmap the stroke is committed into sees the layer at 1:1 while the
+// window sees it at its own scale: the layer follows the stroke for the bitmap
+// too, and what it composites there, at the commit or at any time before, equals
+// a direct draw, stroke after stroke, for a scribble inside the bitmap and for
+// one running past its sides.
+TEST(StrokeLayer, TheBitmapFollowedThroughTheStrokeGetsExactPixels) {
+    for (double scale : {1.0, 2.0, 1.5}) {
+        auto layer = StrokeLayer::create();
+        layer->keepRasterFor(100, 100);
+        auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
+        const int size = int(std::ceil(100 * scale));
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            const double swing = stroke == 1 ? 60 : 40;
+            auto at = [&](int move) {
+                const double t = move * 0.07 + stroke;
+                const Point p(50 + swing * std::sin(t * 1.3) * std::cos(t * 0.17),
+                              50 + 40 * std::sin(t * 0.53 + 0.4));
+                return Point(std::round(p.x * scale) / scale, std::round(p.y * scale) / scale);
+            };
+            layer->graphics().clear();
+            brush->resetTool();
+            Target screen(size, size, 0xFF808080);
+            std::optional<uint64_t> drawn;
+            Point previous = at(0);
+            brush->apply(layer, previous);
+            for (int move = 1; move <= 240; ++move) {
+                brush->apply(layer, previous, at(move));
+                previous = at(move);
+                // The window draws where the layer changed.
+                const std::optional<platform::Rectangle> changed =
+                    drawn ? layer->contentChangedSince(*drawn) : std::nullopt;
+                const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
+                cairo_t* cr = screen.cr();
+                cairo_save(cr);
+                cairo_rectangle(cr, std::floor(area.x * scale) - 1, std::floor(area.y * scale) - 1,
+                                std::ceil(area.width * scale) + 3, std::ceil(area.height * scale) + 3);
+                cairo_clip(cr);
+                cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
+                cairo_paint(cr);
+                cairo_scale(cr, scale, scale);
+                layer->drawContent(cr);
+                cairo_restore(cr);
+                drawn = layer->contentVersion();
+                if (move % 80 != 0)
+                    continue;
+                Target bitmap(100, 100, 0xFFFFFFFF);
+                Target direct(100, 100, 0xFFFFFFFF);
+                layer->drawContent(bitmap.cr());
+                layer->platform::Sprite::drawContent(direct.cr());
+                ASSERT_TRUE(bitmap.samePixels(direct))
+                    << "scale " << scale << ", stroke " << stroke << ", move " << move << ": "
+                    << bitmap.largestDifference(direct) << " levels";
+            }
+            // And the window's picture, built up where the layer changed, still
+            // equals a full repaint.
+            Target full(size, size, 0xFF808080);
+            cairo_scale(full.cr(), scale, scale);
+            layer->platform::Sprite::drawContent(full.cr());
+            ASSERT_TRUE(screen.samePixels(full)) << "scale " << scale << ", stroke " << stroke << ": "
+                                                 << screen.largestDifference(full) << " levels in the window";
+        }
+    }
+}
