@@ -44,12 +44,10 @@ bool StrokeLayer::repaintNewShapes() const {
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> changed;
     for (uint32_t shape : m_shapes.taken()) {
         const StrokeShapes::Box& b = m_shapes.box(shape);
-        // A shape beyond a side of the clip is drawn as a piece of that side,
-        // which covers nothing: its tile is the raster's column along that side.
-        const int32_t left = std::clamp(b.x0, m_cacheBox.x0, m_cacheBox.x1 - 1);
-        const StrokeShapes::Box tile{left, std::max(b.y0, m_cacheBox.y0),
-                                     std::clamp(b.x1, left + 1, m_cacheBox.x1),
-                                     std::min(b.y1, m_cacheBox.y1)};
+        // A shape beyond the raster's sides (beyond a side of the clip) covers
+        // none of its pixels: every row is sampled, so it changes none either.
+        const StrokeShapes::Box tile{std::max(b.x0, m_cacheBox.x0), std::max(b.y0, m_cacheBox.y0),
+                                     std::min(b.x1, m_cacheBox.x1), std::min(b.y1, m_cacheBox.y1)};
         if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
             continue;
         sampleShape(shape, b.y0, b.y1, changed);
