@@ -31,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -232,12 +233,23 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
     std::vector<double> at[std::size(POINTS)];
     std::vector<double> slowest, slowestCpu, commits, fullRepaints, residentGrowth;
+    // Where each run's slowest move came, in wall and in CPU time: the same
+    // move in every run is the stroke's own doing.
+    std::string slowestMoves, slowestCpuMoves;
     for (int run = 0; run < runs; ++run) {
         const StrokeTimes times = runStroke(pointer, CANVAS_MOVES);
         for (size_t i = 0; i < std::size(POINTS); ++i)
             at[i].push_back(meanOf(times.moves, POINTS[i] - 100, POINTS[i]));
-        slowest.push_back(*std::max_element(times.moves.begin(), times.moves.end()));
-        slowestCpu.push_back(*std::max_element(times.moveCpu.begin(), times.moveCpu.end()));
+        const auto wall = std::max_element(times.moves.begin(), times.moves.end());
+        const auto cpu = std::max_element(times.moveCpu.begin(), times.moveCpu.end());
+        slowest.push_back(*wall);
+        slowestCpu.push_back(*cpu);
+        if (run > 0) {
+            slowestMoves += ", ";
+            slowestCpuMoves += ", ";
+        }
+        slowestMoves += std::to_string(wall - times.moves.begin() + 1);
+        slowestCpuMoves += std::to_string(cpu - times.moveCpu.begin() + 1);
         commits.push_back(times.commit);
         fullRepaints.push_back(times.fullRepaintAtEnd);
         residentGrowth.push_back(times.residentGrowthMb);
@@ -260,6 +272,8 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
         slowestEveryRun, CANVAS_BUDGET_MS);
     std::printf("  slowest single move in the thread's CPU time, most of the runs: %.3f ms\n",
                 *std::max_element(slowestCpu.begin(), slowestCpu.end()));
+    std::printf("  the slowest moves of the runs, in wall time: %s; in CPU time: %s\n", slowestMoves.c_str(),
+                slowestCpuMoves.c_str());
     std::printf(
         "  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
         median(commits), CANVAS_BUDGET_MS);
