@@ -175,6 +175,11 @@ void StrokeLayer::keepRasterFor(int32_t width, int32_t height) {
     view.target = {0, 0, width, height};
     if ((m_wholeTarget && *m_wholeTarget == view) || (m_other.wholeTarget && *m_other.wholeTarget == view))
         return;
+    dropOther();
+    m_other.wholeTarget = view;
+}
+
+void StrokeLayer::dropOther() const {
     if (m_other.cache)
         cairo_surface_destroy(m_other.cache);
     m_other.cache = nullptr;
@@ -182,19 +187,12 @@ void StrokeLayer::keepRasterFor(int32_t width, int32_t height) {
     m_other.shapesReady = false;
     m_other.pendingFull = true;
     m_other.pendingArea.reset();
-    m_other.wholeTarget = view;
 }
 
 void StrokeLayer::dropBoth() const {
     dropCache();
     m_pendingFull = true;
-    if (m_other.cache)
-        cairo_surface_destroy(m_other.cache);
-    m_other.cache = nullptr;
-    m_other.cacheValid = false;
-    m_other.shapesReady = false;
-    m_other.pendingFull = true;
-    m_other.pendingArea.reset();
+    dropOther();
 }
 
 void StrokeLayer::swapRasters() const {
@@ -415,13 +413,7 @@ void StrokeLayer::followOther() const {
         return;
     if (key == m_cacheKey) {
         // The first raster serves that view as well (the window at 1:1).
-        if (m_other.cache)
-            cairo_surface_destroy(m_other.cache);
-        m_other.cache = nullptr;
-        m_other.cacheValid = false;
-        m_other.shapesReady = false;
-        m_other.pendingFull = true;
-        m_other.pendingArea.reset();
+        dropOther();
         return;
     }
     if (!m_other.pendingFull && !m_other.pendingArea)

@@ -229,7 +229,8 @@ class StrokeLayer : public platform::Sprite {
     bool bringUpToDate(const CacheKey& key, const ClipRect& needed, bool oneClip, bool cutsPath) const;
     // Brings the second raster up to date as its whole target would draw it.
     void followOther() const;
-    // Drops both rasters' pixels; the second keeps its view.
+    // Drops the second raster's pixels (it keeps its view), or both rasters'.
+    void dropOther() const;
     void dropBoth() const;
 };
 

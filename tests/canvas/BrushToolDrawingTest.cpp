@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -454,6 +455,36 @@ TEST(StrokeLayer, AScribbleCrossingASmallSquareKeepsExactPixels) {
     }
 }
 
+namespace {
+
+// Draws the layer into cr at scale where it changed since drawn (all of it the
+// first time, or when it cannot tell), in whole pixels and one more on each
+// side, cleared to grey first, as the renderer draws a frame; clip, when given,
+// adds the canvas window's clip. drawn becomes the layer's version.
+void drawWhereChanged(StrokeLayer& layer, cairo_t* cr, double scale, std::optional<uint64_t>& drawn,
+                      const std::function<void(cairo_t*)>& clip = nullptr) {
+    const std::optional<platform::Rectangle> changed =
+        drawn ? layer.contentChangedSince(*drawn) : std::nullopt;
+    const platform::Rectangle area = changed ? *changed : layer.graphics().inkBounds();
+    const double x0 = std::floor(area.x * scale) - 1;
+    const double y0 = std::floor(area.y * scale) - 1;
+    const double x1 = std::ceil((area.x + area.width) * scale) + 1;
+    const double y1 = std::ceil((area.y + area.height) * scale) + 1;
+    cairo_save(cr);
+    if (clip)
+        clip(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    layer.drawContent(cr);
+    cairo_restore(cr);
+    drawn = layer.contentVersion();
+}
+
+} // namespace
+
 // The renderer draws a stroke in progress again only where the layer says it
 // changed, in boxes that cut the stroke above and below; past the canvas's
 // window they cut it at the sides too (a child scribbling off the canvas's left
@@ -506,15 +537,13 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
         // The canvas's window, in device pixels: the scribble runs past it.
         const double w0 = std::lround(12 * c.scale);
         const double w1 = std::lround(88 * c.scale);
-        auto clipTo = [&](cairo_t* cr, double x0, double y0, double x1, double y1) {
+        auto windowClip = [&](cairo_t* cr) {
             if (c.window == Window::AllSides)
                 cairo_rectangle(cr, w0, w0, w1 - w0, w1 - w0);
             else if (c.window == Window::LeftAndRight)
                 cairo_rectangle(cr, w0, 0, w1 - w0, size);
             if (c.window != Window::None)
                 cairo_clip(cr);
-            cairo_rectangle(cr, x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0));
-            cairo_clip(cr);
         };
         auto at = [&](int move) {
             const double t = move * c.pace;
@@ -535,25 +564,10 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
             previous = at(move);
             if (move % c.movesAFrame != 0)
                 continue;
-            // Where it changed since the last frame (all of it when it cannot
-            // tell), in whole pixels and one more on each side, cleared first.
-            const std::optional<platform::Rectangle> changed =
-                drawn ? layer->contentChangedSince(*drawn) : std::nullopt;
-            const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
-            cairo_t* cr = screen.cr();
-            cairo_save(cr);
-            clipTo(cr, std::floor(area.x * c.scale) - 1, std::floor(area.y * c.scale) - 1,
-                   std::ceil((area.x + area.width) * c.scale) + 1,
-                   std::ceil((area.y + area.height) * c.scale) + 1);
-            cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
-            cairo_paint(cr);
-            cairo_scale(cr, c.scale, c.scale);
-            layer->drawContent(cr);
-            cairo_restore(cr);
-            drawn = layer->contentVersion();
+            drawWhereChanged(*layer, screen.cr(), c.scale, drawn, windowClip);
 
             Target full(size, size, 0xFF808080);
-            clipTo(full.cr(), 0, 0, size, size);
+            windowClip(full.cr());
             cairo_scale(full.cr(), c.scale, c.scale);
             layer->platform::Sprite::drawContent(full.cr());
             int x = 0;
@@ -597,21 +611,7 @@ TEST(StrokeLayer, TheBitmapFollowedThroughTheStrokeGetsExactPixels) {
             for (int move = 1; move <= 240; ++move) {
                 brush->apply(layer, previous, at(move));
                 previous = at(move);
-                // The window draws where the layer changed.
-                const std::optional<platform::Rectangle> changed =
-                    drawn ? layer->contentChangedSince(*drawn) : std::nullopt;
-                const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
-                cairo_t* cr = screen.cr();
-                cairo_save(cr);
-                cairo_rectangle(cr, std::floor(area.x * scale) - 1, std::floor(area.y * scale) - 1,
-                                std::ceil(area.width * scale) + 3, std::ceil(area.height * scale) + 3);
-                cairo_clip(cr);
-                cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
-                cairo_paint(cr);
-                cairo_scale(cr, scale, scale);
-                layer->drawContent(cr);
-                cairo_restore(cr);
-                drawn = layer->contentVersion();
+                drawWhereChanged(*layer, screen.cr(), scale, drawn);
                 if (move % 80 != 0)
                     continue;
                 Target bitmap(100, 100, 0xFFFFFFFF);
