@@ -209,6 +209,7 @@ void StrokeLayer::swapRasters() const {
     std::swap(m_cacheBox, m_other.cacheBox);
     std::swap(m_cacheValid, m_other.cacheValid);
     std::swap(m_cacheHeldPath, m_other.cacheHeldPath);
+    std::swap(m_cacheTarget, m_other.cacheTarget);
     std::swap(m_wholeTarget, m_other.wholeTarget);
 }
 
@@ -298,7 +299,7 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         if (m_other.wholeTarget && *m_other.wholeTarget == view)
             m_other.wholeTarget.reset();
     }
-    if (!bringUpToDate(key, needed, frameClips.size() == 1, cutsPath)) {
+    if (!bringUpToDate(key, needed, targetBox, frameClips.size() == 1, cutsPath)) {
         Sprite::drawContent(cr);
         return;
     }
@@ -348,8 +349,8 @@ bool StrokeLayer::keyFor(CacheKey& key, const std::vector<ClipRect>& frameClips,
     return true;
 }
 
-bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, bool oneClip,
-                                bool cutsPath) const {
+bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, const ClipRect& targetBox,
+                                bool oneClip, bool cutsPath) const {
     auto holds = [](const ClipRect& outer, const ClipRect& inner) {
         return inner.x1 <= inner.x0 || inner.y1 <= inner.y0 ||
                (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
@@ -369,9 +370,11 @@ bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, boo
             (now.x1 == before.x1 || (before.x1 == NO_SIDE && m_cacheBox.x1 <= now.x1)))
             m_cacheKey = key;
     }
-    // A raster that did not hold the whole path (a smaller target cut it) cannot
-    // simply grow: the path reached where it grows.
-    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache || (grows && !m_cacheHeldPath)) {
+    // A raster grows by what the path did not reach only where it held the
+    // whole path: within the target it was drawn for (the path running past the
+    // canvas bitmap's top does not stop the bitmap's raster growing below).
+    const bool growsIntoPath = grows && !(m_cacheHeldPath && holds(m_cacheTarget, needed));
+    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache || growsIntoPath) {
         dropCache();
         m_cacheKey = key;
         m_cacheBox = needed;
@@ -385,8 +388,11 @@ bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, boo
     }
     const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
     const ClipRect sides = key.clips.empty() ? pathBox : boundingBox(key.clips);
-    m_cacheHeldPath = holds(m_cacheBox, {std::max(pathBox.x0, sides.x0), std::max(pathBox.y0, sides.y0),
-                                         std::min(pathBox.x1, sides.x1), std::min(pathBox.y1, sides.y1)});
+    m_cacheTarget = targetBox;
+    m_cacheHeldPath = holds(m_cacheBox, {std::max({pathBox.x0, sides.x0, targetBox.x0}),
+                                         std::max({pathBox.y0, sides.y0, targetBox.y0}),
+                                         std::min({pathBox.x1, sides.x1, targetBox.x1}),
+                                         std::min({pathBox.y1, sides.y1, targetBox.y1})});
     if (m_pendingFull) {
         repaint(std::nullopt);
         startShapes();
@@ -419,7 +425,7 @@ void StrokeLayer::followOther() const {
     if (!m_other.pendingFull && !m_other.pendingArea)
         return;
     swapRasters();
-    bringUpToDate(key, needed, true, cutsPath);
+    bringUpToDate(key, needed, m_wholeTarget->target, true, cutsPath);
     swapRasters();
 }
 

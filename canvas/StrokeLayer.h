@@ -181,9 +181,10 @@ class StrokeLayer : public platform::Sprite {
     mutable CacheKey m_cacheKey;
     mutable ClipRect m_cacheBox;
     mutable bool m_cacheValid = false;
-    // Whether the raster held every pixel of the path (within the clip's sides
-    // that key it) when last brought up to date.
+    // Whether the raster held every pixel of the path within the clip's sides
+    // that key it and the target it was last brought up to date for.
     mutable bool m_cacheHeldPath = false;
+    mutable ClipRect m_cacheTarget;
 
     // How a target sees the layer, but for the clip: the key without its clips,
     // and the target's box in the frame.
@@ -215,6 +216,7 @@ class StrokeLayer : public platform::Sprite {
         ClipRect cacheBox;
         bool cacheValid = false;
         bool cacheHeldPath = false;
+        ClipRect cacheTarget;
         std::optional<View> wholeTarget;
     };
     mutable OtherRaster m_other;
@@ -224,9 +226,10 @@ class StrokeLayer : public platform::Sprite {
     // draw need not touch the raster at all.
     bool keyFor(CacheKey& key, const std::vector<ClipRect>& frameClips, const ClipRect& targetBox,
                 ClipRect& needed, bool& cutsPath) const;
-    // Brings the raster up to date for a draw keyed so (see keyFor); false when
-    // it could not be (it is dropped then).
-    bool bringUpToDate(const CacheKey& key, const ClipRect& needed, bool oneClip, bool cutsPath) const;
+    // Brings the raster up to date for a draw into a target at targetBox keyed
+    // so (see keyFor); false when it could not be (it is dropped then).
+    bool bringUpToDate(const CacheKey& key, const ClipRect& needed, const ClipRect& targetBox, bool oneClip,
+                       bool cutsPath) const;
     // Brings the second raster up to date as its whole target would draw it.
     void followOther() const;
     // Drops the second raster's pixels (it keeps its view), or both rasters'.

@@ -51,11 +51,20 @@ bool StrokeLayer::repaintNewShapes() const {
         if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
             continue;
         sampleShape(shape, b.y0, b.y1, changed);
-        for (int32_t row = tile.y0; row < tile.y1; ++row) {
-            if (!m_sampled.holds(row)) {
-                repaintTile(tile);
-                break;
+        // Rows whose spans are kept take the shape above; the others (rows it
+        // reaches first, rows not kept) are drawn again, run by run, from the
+        // shapes that reach them, which a long move across a dense stroke
+        // would otherwise gather over its whole box.
+        for (int32_t row = tile.y0; row < tile.y1;) {
+            if (m_sampled.holds(row)) {
+                ++row;
+                continue;
             }
+            int32_t end = row + 1;
+            while (end < tile.y1 && !m_sampled.holds(end))
+                ++end;
+            repaintTile({tile.x0, row, tile.x1, end});
+            row = end;
         }
     }
     for (const auto& [row, range] : changed) {

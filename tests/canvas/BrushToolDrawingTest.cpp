@@ -586,8 +586,8 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullRepaint) {
 // The canvas bitmap the stroke is committed into sees the layer at 1:1 while the
 // window sees it at its own scale: the layer follows the stroke for the bitmap
 // too, and what it composites there, at the commit or at any time before, equals
-// a direct draw, stroke after stroke, for a scribble inside the bitmap and for
-// one running past its sides.
+// a direct draw, stroke after stroke, for a scribble inside the bitmap, one
+// running past its sides and one running past its top and bottom.
 TEST(StrokeLayer, TheBitmapFollowedThroughTheStrokeGetsExactPixels) {
     for (double scale : {1.0, 2.0, 1.5}) {
         auto layer = StrokeLayer::create();
@@ -595,11 +595,12 @@ TEST(StrokeLayer, TheBitmapFollowedThroughTheStrokeGetsExactPixels) {
         auto brush = BrushTool::create(8, 0x204080, 1, 0, "diamond");
         const int size = int(std::ceil(100 * scale));
         for (int stroke = 0; stroke < 3; ++stroke) {
-            const double swing = stroke == 1 ? 60 : 40;
+            const double across = stroke == 1 ? 60 : 40;
+            const double down = stroke == 2 ? 60 : 40;
             auto at = [&](int move) {
                 const double t = move * 0.07 + stroke;
-                const Point p(50 + swing * std::sin(t * 1.3) * std::cos(t * 0.17),
-                              50 + 40 * std::sin(t * 0.53 + 0.4));
+                const Point p(50 + across * std::sin(t * 1.3) * std::cos(t * 0.17),
+                              50 + down * std::sin(t * 0.53 + 0.4));
                 return Point(std::round(p.x * scale) / scale, std::round(p.y * scale) / scale);
             };
             layer->graphics().clear();
