@@ -1,11 +1,13 @@
 // A long brush stroke through the window host, present included: the paint
 // screen's 310 x 320 canvas on a 320 x 480 stage in a window at scales 1 and 4,
 // fed 20,000 pointer moves through SDL's queue, 8 before each render (a 500 Hz
-// mouse on a 60 Hz display), for a scribble within the canvas and one that keeps
-// running off its left and right edges. Reports the time of a render's batch (the 8 moves
-// handled, the frame, the render of what changed and its copy to the window)
-// around move N = 100, 2,000, 8,000 and 20,000, the growth from the first to the
-// last, and the share of a core that 500 moves a second would take.
+// mouse on a 60 Hz display), for a scribble within the canvas, one that keeps
+// running off its left and right edges and a dense one over the canvas's middle.
+// Reports the time of a render's batch (the 8 moves handled, the frame, the
+// render of what changed and its copy to the window) around move N = 100, 2,000,
+// 8,000 and 20,000, the growth from the first to the last, the share of a core
+// that 500 moves a second would take, and the frames of a long last move across
+// the stroke and of the release that commits it.
 // Runs on whatever SDL_VIDEODRIVER names, else on the display in DISPLAY (a real
 // X server, e.g. Xvfb), else on SDL's dummy driver:
 //   build/release/bench/bench_brush_stroke_window
@@ -37,17 +39,24 @@ constexpr int REPORTED[] = {100, 2000, 8000, 20000};
 // A scribble that keeps crossing the canvas, as a child colouring in does; or,
 // swinging wider, one that keeps running off the canvas's left and right edges
 // (the worst case for the canvas's window, which then cuts the stroke at its
-// sides).
+// sides); or one packed into the canvas's middle, as bench/window_stroke.sh
+// draws, which a long move across it meets many times.
 struct Scribble {
     const char* name;
-    double swing;
+    double centreX, swingX, centreY, swingY;
 };
-constexpr Scribble SCRIBBLES[] = {{"within the canvas", 140}, {"past its left and right edges", 170}};
+constexpr Scribble SCRIBBLES[] = {{"within the canvas", 155, 140, 160, 150},
+                                  {"past its left and right edges", 155, 170, 160, 150},
+                                  {"packed into the canvas's middle", 145, 110, 100, 100}};
 
 platform::Point pointerAt(const Scribble& scribble, int move) {
     const double t = move * 0.05;
-    return {155 + scribble.swing * std::sin(t * 0.9) * std::cos(t * 0.13), 160 + 150 * std::sin(t * 0.37)};
+    return {scribble.centreX + scribble.swingX * std::sin(t * 0.9) * std::cos(t * 0.13),
+            scribble.centreY + scribble.swingY * std::sin(t * 0.37)};
 }
+
+// Where the last move goes: the canvas's far corner, across the stroke.
+const platform::Point LAST_MOVE{300, 310};
 
 void pushMouse(Uint32 type, const platform::Point& stagePoint, double scale) {
     SDL_Event e{};
@@ -68,9 +77,11 @@ void pushMouse(Uint32 type, const platform::Point& stagePoint, double scale) {
     SDL_PushEvent(&e);
 }
 
-// The time of each render's batch, in ms; empty when no window opened. release
-// is the time of the frame that takes the release and commits the stroke.
-std::vector<double> strokeInWindow(double scale, const Scribble& scribble, double& release) {
+// The time of each render's batch, in ms; empty when no window opened. lastMove
+// is the time of the frame that takes a long last move across the stroke, release
+// that of the frame that takes the release and commits it.
+std::vector<double> strokeInWindow(double scale, const Scribble& scribble, double& lastMove,
+                                   double& release) {
     auto stage = platform::Stage::create();
     auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
     drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
@@ -99,8 +110,12 @@ std::vector<double> strokeInWindow(double scale, const Scribble& scribble, doubl
         host.runFrame();
         batches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    pushMouse(SDL_MOUSEBUTTONUP, pointerAt(scribble, MOVES), scale);
-    const auto start = Clock::now();
+    pushMouse(SDL_MOUSEMOTION, LAST_MOVE, scale);
+    auto start = Clock::now();
+    host.runFrame();
+    lastMove = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    pushMouse(SDL_MOUSEBUTTONUP, LAST_MOVE, scale);
+    start = Clock::now();
     host.runFrame();
     release = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return batches;
@@ -123,8 +138,9 @@ int main() {
     bool ok = true;
     for (double scale : {1.0, 4.0}) {
         for (const Scribble& scribble : SCRIBBLES) {
+            double lastMove = 0;
             double release = 0;
-            std::vector<double> batches = strokeInWindow(scale, scribble, release);
+            std::vector<double> batches = strokeInWindow(scale, scribble, lastMove, release);
             if (batches.empty()) {
                 std::printf("no window at scale %g\n", scale);
                 return 1;
@@ -141,6 +157,7 @@ int main() {
                 total += b;
             double busy = total / (MOVES / MOVES_PER_SECOND * 1000);
             std::printf("  growth, last / first:          %.2f\n", last / first);
+            std::printf("  a long last move across it:    %.3f ms\n", lastMove);
             std::printf("  release, the stroke committed: %.3f ms\n", release);
             std::printf("  slowest render:                %.3f ms (moves up to %d)\n", worst, worstMove);
             std::printf("  a core's share at %.0f moves a second: %.0f%%\n", MOVES_PER_SECOND, 100 * busy);
