@@ -88,20 +88,21 @@ StrokeLayer::ClipRect StrokeLayer::frameBox(const cairo_matrix_t& matrix, const 
 // Widens the raster to hold box as well, keeping what it holds: the path lies
 // within the old raster, so the new part has no coverage yet.
 void StrokeLayer::growCache(const ClipRect& box) const {
-    const ClipRect grown{std::min(m_cacheBox.x0, box.x0), std::min(m_cacheBox.y0, box.y0),
-                         std::max(m_cacheBox.x1, box.x1), std::max(m_cacheBox.y1, box.y1)};
-    if (grown == m_cacheBox)
+    const ClipRect grown{std::min(m_raster.cacheBox.x0, box.x0), std::min(m_raster.cacheBox.y0, box.y0),
+                         std::max(m_raster.cacheBox.x1, box.x1), std::max(m_raster.cacheBox.y1, box.y1)};
+    if (grown == m_raster.cacheBox)
         return;
     cairo_surface_t* wider =
         cairo_image_surface_create(CAIRO_FORMAT_A8, grown.x1 - grown.x0, grown.y1 - grown.y0);
     cairo_t* cr = cairo_create(wider);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_cache, m_cacheBox.x0 - grown.x0, m_cacheBox.y0 - grown.y0);
+    cairo_set_source_surface(cr, m_raster.cache, m_raster.cacheBox.x0 - grown.x0,
+                             m_raster.cacheBox.y0 - grown.y0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(m_cache);
-    m_cache = wider;
-    m_cacheBox = grown;
+    cairo_surface_destroy(m_raster.cache);
+    m_raster.cache = wider;
+    m_raster.cacheBox = grown;
 }
 
 StrokeLayer::StrokeLayer() {
@@ -109,7 +110,8 @@ StrokeLayer::StrokeLayer() {
 }
 
 StrokeLayer::~StrokeLayer() {
-    dropBoth();
+    m_raster.drop();
+    m_other.drop();
 }
 
 void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, const Rectangle& area,
@@ -118,14 +120,12 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
                          path.serial == m_pathSerial && path.lengthBefore == m_pathLength &&
                          std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) &&
                          std::isfinite(area.height);
-    if (appends && !m_pendingFull)
-        m_pendingArea = m_pendingArea ? united(*m_pendingArea, area) : area;
-    else
-        m_pendingFull = true;
-    if (appends && !m_other.pendingFull)
-        m_other.pendingArea = m_other.pendingArea ? united(*m_other.pendingArea, area) : area;
-    else
-        m_other.pendingFull = true;
+    for (Raster* raster : {&m_raster, &m_other}) {
+        if (appends && !raster->pendingFull)
+            raster->pendingArea = raster->pendingArea ? united(*raster->pendingArea, area) : area;
+        else
+            raster->pendingFull = true;
+    }
     if (!appends)
         m_appends.clear();
     else if (m_appends.push_back({versionBefore, contentVersion(), area}); m_appends.size() > KEPT_APPENDS)
@@ -159,12 +159,14 @@ std::optional<Rectangle> StrokeLayer::contentChangedSince(uint64_t version) cons
     return std::nullopt;
 }
 
-void StrokeLayer::dropCache() const {
-    if (m_cache)
-        cairo_surface_destroy(m_cache);
-    m_cache = nullptr;
-    m_cacheValid = false;
-    m_shapesReady = false;
+void StrokeLayer::Raster::drop() {
+    if (cache)
+        cairo_surface_destroy(cache);
+    cache = nullptr;
+    cacheValid = false;
+    shapesReady = false;
+    pendingFull = true;
+    pendingArea.reset();
 }
 
 void StrokeLayer::keepRasterFor(int32_t width, int32_t height) {
@@ -173,50 +175,18 @@ void StrokeLayer::keepRasterFor(int32_t width, int32_t height) {
     view.key.antialias = CAIRO_ANTIALIAS_DEFAULT;
     view.key.tolerance = CAIRO_DEFAULT_TOLERANCE;
     view.target = {0, 0, width, height};
-    if ((m_wholeTarget && *m_wholeTarget == view) || (m_other.wholeTarget && *m_other.wholeTarget == view))
+    if ((m_raster.wholeTarget && *m_raster.wholeTarget == view) ||
+        (m_other.wholeTarget && *m_other.wholeTarget == view))
         return;
-    dropOther();
+    m_other.drop();
     m_other.wholeTarget = view;
-}
-
-void StrokeLayer::dropOther() const {
-    if (m_other.cache)
-        cairo_surface_destroy(m_other.cache);
-    m_other.cache = nullptr;
-    m_other.cacheValid = false;
-    m_other.shapesReady = false;
-    m_other.pendingFull = true;
-    m_other.pendingArea.reset();
-}
-
-void StrokeLayer::dropBoth() const {
-    dropCache();
-    m_pendingFull = true;
-    dropOther();
-}
-
-void StrokeLayer::swapRasters() const {
-    std::swap(m_pendingFull, m_other.pendingFull);
-    std::swap(m_pendingArea, m_other.pendingArea);
-    std::swap(m_shapes, m_other.shapes);
-    std::swap(m_shapesReady, m_other.shapesReady);
-    std::swap(m_sampled, m_other.sampled);
-    std::swap(m_sampledWinding, m_other.sampledWinding);
-    std::swap(m_sampledWayChanged, m_other.sampledWayChanged);
-    std::swap(m_unsampled, m_other.unsampled);
-    std::swap(m_cache, m_other.cache);
-    std::swap(m_cacheKey, m_other.cacheKey);
-    std::swap(m_cacheBox, m_other.cacheBox);
-    std::swap(m_cacheValid, m_other.cacheValid);
-    std::swap(m_cacheHeldPath, m_other.cacheHeldPath);
-    std::swap(m_cacheTarget, m_other.cacheTarget);
-    std::swap(m_wholeTarget, m_other.wholeTarget);
 }
 
 void StrokeLayer::drawContent(cairo_t* cr) const {
     if (graphics().isEmpty()) {
         // Nothing to keep between strokes.
-        dropBoth();
+        m_raster.drop();
+        m_other.drop();
         return;
     }
     cairo_surface_t* target = cairo_get_group_target(cr);
@@ -275,8 +245,8 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         // which a kept raster painted over reproduces to the last bit.
         if (contentVersion() != m_notedVersion)
             m_styleKnown = false;
-        dropBoth();
-        m_pendingArea.reset();
+        m_raster.drop();
+        m_other.drop();
         Sprite::drawContent(cr);
         return;
     }
@@ -286,16 +256,16 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
     // does not serve it (the commit at another scale than the window's), and
     // goes back to following when another view comes (the next frame of the
     // window). Each raster follows one whole target at most.
-    const bool servesKey = m_cacheValid && m_cache && key == m_cacheKey;
+    const bool servesKey = m_raster.cacheValid && m_raster.cache && key == m_raster.cacheKey;
     if (!servesKey && m_other.wholeTarget && *m_other.wholeTarget == view &&
-        !(m_wholeTarget && *m_wholeTarget == view))
-        swapRasters();
-    else if (m_wholeTarget && !(*m_wholeTarget == view) && !m_other.wholeTarget)
-        swapRasters();
-    if (m_wholeTarget && !(*m_wholeTarget == view))
-        m_wholeTarget.reset();
+        !(m_raster.wholeTarget && *m_raster.wholeTarget == view))
+        std::swap(m_raster, m_other);
+    else if (m_raster.wholeTarget && !(*m_raster.wholeTarget == view) && !m_other.wholeTarget)
+        std::swap(m_raster, m_other);
+    if (m_raster.wholeTarget && !(*m_raster.wholeTarget == view))
+        m_raster.wholeTarget.reset();
     if (frameClips.size() == 1 && frameClips.front() == targetBox) {
-        m_wholeTarget = view;
+        m_raster.wholeTarget = view;
         if (m_other.wholeTarget && *m_other.wholeTarget == view)
             m_other.wholeTarget.reset();
     }
@@ -355,32 +325,34 @@ bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, con
         return inner.x1 <= inner.x0 || inner.y1 <= inner.y0 ||
                (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
     };
-    const bool grows = (oneClip || !cutsPath) && !holds(m_cacheBox, needed);
+    const bool grows = (oneClip || !cutsPath) && !holds(m_raster.cacheBox, needed);
     // The stroke first running past a side of the canvas's window: a side that
     // now cuts the path cuts none of the shapes the raster holds, which all lie
     // within it, so the raster goes on under the new key instead of being drawn
     // again from the whole path (a cost that grows with the stroke).
-    if (m_cacheValid && m_cache && m_cacheHeldPath && m_cacheKey.clips.size() <= 1 && key.clips.size() == 1 &&
-        sameMatrix(key.matrix, m_cacheKey.matrix) && key.antialias == m_cacheKey.antialias &&
-        key.tolerance == m_cacheKey.tolerance) {
-        const ClipRect before = m_cacheKey.clips.empty() ? ClipRect{-NO_SIDE, -NO_SIDE, NO_SIDE, NO_SIDE}
-                                                         : m_cacheKey.clips.front();
+    if (m_raster.cacheValid && m_raster.cache && m_raster.cacheHeldPath &&
+        m_raster.cacheKey.clips.size() <= 1 && key.clips.size() == 1 &&
+        sameMatrix(key.matrix, m_raster.cacheKey.matrix) && key.antialias == m_raster.cacheKey.antialias &&
+        key.tolerance == m_raster.cacheKey.tolerance) {
+        const ClipRect before = m_raster.cacheKey.clips.empty()
+                                    ? ClipRect{-NO_SIDE, -NO_SIDE, NO_SIDE, NO_SIDE}
+                                    : m_raster.cacheKey.clips.front();
         const ClipRect& now = key.clips.front();
-        if ((now.x0 == before.x0 || (before.x0 == -NO_SIDE && now.x0 <= m_cacheBox.x0)) &&
-            (now.x1 == before.x1 || (before.x1 == NO_SIDE && m_cacheBox.x1 <= now.x1)))
-            m_cacheKey = key;
+        if ((now.x0 == before.x0 || (before.x0 == -NO_SIDE && now.x0 <= m_raster.cacheBox.x0)) &&
+            (now.x1 == before.x1 || (before.x1 == NO_SIDE && m_raster.cacheBox.x1 <= now.x1)))
+            m_raster.cacheKey = key;
     }
     // A raster grows by what the path did not reach only where it held the
     // whole path: within the target it was drawn for (the path running past the
     // canvas bitmap's top does not stop the bitmap's raster growing below).
-    const bool growsIntoPath = grows && !(m_cacheHeldPath && holds(m_cacheTarget, needed));
-    if (!m_cacheValid || !(key == m_cacheKey) || !m_cache || growsIntoPath) {
-        dropCache();
-        m_cacheKey = key;
-        m_cacheBox = needed;
-        m_cache = cairo_image_surface_create(CAIRO_FORMAT_A8, m_cacheBox.x1 - m_cacheBox.x0,
-                                             m_cacheBox.y1 - m_cacheBox.y0);
-        m_pendingFull = true;
+    const bool growsIntoPath = grows && !(m_raster.cacheHeldPath && holds(m_raster.cacheTarget, needed));
+    if (!m_raster.cacheValid || !(key == m_raster.cacheKey) || !m_raster.cache || growsIntoPath) {
+        m_raster.drop();
+        m_raster.cacheKey = key;
+        m_raster.cacheBox = needed;
+        m_raster.cache =
+            cairo_image_surface_create(CAIRO_FORMAT_A8, m_raster.cacheBox.x1 - m_raster.cacheBox.x0,
+                                       m_raster.cacheBox.y1 - m_raster.cacheBox.y0);
     } else if (grows) {
         // The raster must still hold the whole path (within the sides that cut
         // it): widen it. Where it grows the path did not reach before.
@@ -388,25 +360,23 @@ bool StrokeLayer::bringUpToDate(const CacheKey& key, const ClipRect& needed, con
     }
     const ClipRect pathBox = frameBox(key.matrix, graphics().bounds(true));
     const ClipRect sides = key.clips.empty() ? pathBox : boundingBox(key.clips);
-    m_cacheTarget = targetBox;
-    m_cacheHeldPath = holds(m_cacheBox, {std::max({pathBox.x0, sides.x0, targetBox.x0}),
-                                         std::max({pathBox.y0, sides.y0, targetBox.y0}),
-                                         std::min({pathBox.x1, sides.x1, targetBox.x1}),
-                                         std::min({pathBox.y1, sides.y1, targetBox.y1})});
-    if (m_pendingFull) {
+    m_raster.cacheTarget = targetBox;
+    m_raster.cacheHeldPath = holds(m_raster.cacheBox, {std::max({pathBox.x0, sides.x0, targetBox.x0}),
+                                                       std::max({pathBox.y0, sides.y0, targetBox.y0}),
+                                                       std::min({pathBox.x1, sides.x1, targetBox.x1}),
+                                                       std::min({pathBox.y1, sides.y1, targetBox.y1})});
+    if (m_raster.pendingFull) {
         repaint(std::nullopt);
         startShapes();
-    } else if (m_pendingArea && !repaintNewShapes()) {
-        repaint(m_pendingArea);
+    } else if (m_raster.pendingArea && !repaintNewShapes()) {
+        repaint(m_raster.pendingArea);
     }
-    m_cacheValid = cairo_surface_status(m_cache) == CAIRO_STATUS_SUCCESS;
-    m_pendingFull = false;
-    m_pendingArea.reset();
-    if (!m_cacheValid) {
-        dropCache();
-        m_pendingFull = true;
-    }
-    return m_cacheValid;
+    m_raster.cacheValid = cairo_surface_status(m_raster.cache) == CAIRO_STATUS_SUCCESS;
+    m_raster.pendingFull = false;
+    m_raster.pendingArea.reset();
+    if (!m_raster.cacheValid)
+        m_raster.drop();
+    return m_raster.cacheValid;
 }
 
 void StrokeLayer::followOther() const {
@@ -417,16 +387,16 @@ void StrokeLayer::followOther() const {
     bool cutsPath = false;
     if (!keyFor(key, {m_other.wholeTarget->target}, m_other.wholeTarget->target, needed, cutsPath))
         return;
-    if (key == m_cacheKey) {
+    if (key == m_raster.cacheKey) {
         // The first raster serves that view as well (the window at 1:1).
-        dropOther();
+        m_other.drop();
         return;
     }
     if (!m_other.pendingFull && !m_other.pendingArea)
         return;
-    swapRasters();
-    bringUpToDate(key, needed, m_wholeTarget->target, true, cutsPath);
-    swapRasters();
+    std::swap(m_raster, m_other);
+    bringUpToDate(key, needed, m_raster.wholeTarget->target, true, cutsPath);
+    std::swap(m_raster, m_other);
 }
 
 bool StrokeLayer::clipRectangles(cairo_t* cr, std::vector<ClipRect>& result) {
@@ -458,23 +428,23 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<C
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
         return false;
     cairo_surface_flush(target);
-    cairo_surface_flush(m_cache);
+    cairo_surface_flush(m_raster.cache);
     unsigned char* pixels = cairo_image_surface_get_data(target);
     const int32_t stride = cairo_image_surface_get_stride(target);
-    const unsigned char* coverage = cairo_image_surface_get_data(m_cache);
-    const int32_t coverageStride = cairo_image_surface_get_stride(m_cache);
+    const unsigned char* coverage = cairo_image_surface_get_data(m_raster.cache);
+    const int32_t coverageStride = cairo_image_surface_get_stride(m_raster.cache);
     const uint32_t colour = 0xFF000000 | (m_style.color & 0xFFFFFF);
     // Frame (u, v) is target pixel (u + shiftX, v + shiftY) and cache pixel
     // (u - box.x0, v - box.y0); the clip rectangles lie within both.
     for (const ClipRect& clip : clips) {
         // Beyond the raster the path has no coverage.
-        const ClipRect r{std::max(clip.x0, m_cacheBox.x0), std::max(clip.y0, m_cacheBox.y0),
-                         std::min(clip.x1, m_cacheBox.x1), std::min(clip.y1, m_cacheBox.y1)};
+        const ClipRect r{std::max(clip.x0, m_raster.cacheBox.x0), std::max(clip.y0, m_raster.cacheBox.y0),
+                         std::min(clip.x1, m_raster.cacheBox.x1), std::min(clip.y1, m_raster.cacheBox.y1)};
         for (int32_t v = r.y0; v < r.y1; ++v) {
-            const unsigned char* cover = coverage + size_t(v - m_cacheBox.y0) * coverageStride;
+            const unsigned char* cover = coverage + size_t(v - m_raster.cacheBox.y0) * coverageStride;
             uint32_t* row = reinterpret_cast<uint32_t*>(pixels + size_t(v + shiftY) * stride);
             for (int32_t u = r.x0; u < r.x1;) {
-                const int32_t i = u - m_cacheBox.x0;
+                const int32_t i = u - m_raster.cacheBox.x0;
                 // Most of a stroke's window is empty, and most of the rest fully
                 // covered: both go eight pixels at a time.
                 uint64_t eight;
@@ -509,8 +479,8 @@ bool StrokeLayer::compositeCoverage(cairo_surface_t* target, const std::vector<C
 // row's pixels follow from the edges in it: rows the new shapes do not reach keep
 // their pixels.
 void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
-    const int32_t width = m_cacheBox.x1 - m_cacheBox.x0;
-    const int32_t height = m_cacheBox.y1 - m_cacheBox.y0;
+    const int32_t width = m_raster.cacheBox.x1 - m_raster.cacheBox.x0;
+    const int32_t height = m_raster.cacheBox.y1 - m_raster.cacheBox.y0;
     const cairo_matrix_t toCache = toRaster();
 
     int32_t top = 0;
@@ -541,21 +511,23 @@ void StrokeLayer::repaint(const std::optional<Rectangle>& area) const {
 namespace canvas {
 
 cairo_matrix_t StrokeLayer::toRaster() const {
-    cairo_matrix_t matrix = m_cacheKey.matrix;
-    matrix.x0 -= m_cacheBox.x0;
-    matrix.y0 -= m_cacheBox.y0;
+    cairo_matrix_t matrix = m_raster.cacheKey.matrix;
+    matrix.x0 -= m_raster.cacheBox.x0;
+    matrix.y0 -= m_raster.cacheBox.y0;
     return matrix;
 }
 
 cairo_t* StrokeLayer::rasterContext(double x, double y, double width, double height) const {
-    cairo_t* cr = cairo_create(m_cache);
-    if (!m_cacheKey.clips.empty()) {
-        for (const ClipRect& clip : m_cacheKey.clips) {
+    cairo_t* cr = cairo_create(m_raster.cache);
+    if (!m_raster.cacheKey.clips.empty()) {
+        for (const ClipRect& clip : m_raster.cacheKey.clips) {
             // Within the raster: a side may be none.
-            const ClipRect r{std::max(clip.x0, m_cacheBox.x0), std::max(clip.y0, m_cacheBox.y0),
-                             std::min(clip.x1, m_cacheBox.x1), std::min(clip.y1, m_cacheBox.y1)};
+            const ClipRect r{std::max(clip.x0, m_raster.cacheBox.x0), std::max(clip.y0, m_raster.cacheBox.y0),
+                             std::min(clip.x1, m_raster.cacheBox.x1),
+                             std::min(clip.y1, m_raster.cacheBox.y1)};
             if (r.x1 > r.x0 && r.y1 > r.y0)
-                cairo_rectangle(cr, r.x0 - m_cacheBox.x0, r.y0 - m_cacheBox.y0, r.x1 - r.x0, r.y1 - r.y0);
+                cairo_rectangle(cr, r.x0 - m_raster.cacheBox.x0, r.y0 - m_raster.cacheBox.y0, r.x1 - r.x0,
+                                r.y1 - r.y0);
         }
         cairo_clip(cr);
     }
@@ -564,8 +536,8 @@ cairo_t* StrokeLayer::rasterContext(double x, double y, double width, double hei
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, m_cacheKey.antialias);
-    cairo_set_tolerance(cr, m_cacheKey.tolerance);
+    cairo_set_antialias(cr, m_raster.cacheKey.antialias);
+    cairo_set_tolerance(cr, m_raster.cacheKey.tolerance);
     const cairo_matrix_t matrix = toRaster();
     cairo_set_matrix(cr, &matrix);
     return cr;

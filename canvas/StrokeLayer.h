@@ -104,7 +104,6 @@ class StrokeLayer : public platform::Sprite {
         bool operator==(const CacheKey& other) const;
     };
 
-    void dropCache() const;
     // The clip of cr as whole-pixel device rectangles; false when it is not one.
     static bool clipRectangles(cairo_t* cr, std::vector<ClipRect>& result);
     static ClipRect boundingBox(const std::vector<ClipRect>& rects);
@@ -159,32 +158,9 @@ class StrokeLayer : public platform::Sprite {
     mutable Style m_style;
     mutable uint64_t m_pathSerial = 0;
     mutable size_t m_pathLength = 0;
-    mutable bool m_pendingFull = true;
-    mutable std::optional<platform::Rectangle> m_pendingArea;
     mutable std::shared_ptr<const std::vector<int32_t>> m_commands;
     mutable std::shared_ptr<const std::vector<double>> m_data;
-
-    // The path's shapes in the raster's frame, while they match the raster.
-    mutable StrokeShapes m_shapes;
-    mutable bool m_shapesReady = false;
     mutable std::vector<uint32_t> m_meeting;
-    // The spans of the sampled rows whose every shape winds one way, which take
-    // a new shape without the rasteriser; the rows that cannot be kept so.
-    mutable StrokeSampledRows m_sampled;
-    mutable int m_sampledWinding = 0;
-    mutable bool m_sampledWayChanged = false;
-    mutable std::unordered_set<int32_t> m_unsampled;
-
-    // The coverage over a box of the frame: the clip's bounding box, widened as
-    // uncut clips come that reach further.
-    mutable cairo_surface_t* m_cache = nullptr;
-    mutable CacheKey m_cacheKey;
-    mutable ClipRect m_cacheBox;
-    mutable bool m_cacheValid = false;
-    // Whether the raster held every pixel of the path within the clip's sides
-    // that key it and the target it was last brought up to date for.
-    mutable bool m_cacheHeldPath = false;
-    mutable ClipRect m_cacheTarget;
 
     // How a target sees the layer, but for the clip: the key without its clips,
     // and the target's box in the frame.
@@ -193,34 +169,45 @@ class StrokeLayer : public platform::Sprite {
         ClipRect target;
         bool operator==(const View& other) const { return key == other.key && target == other.target; }
     };
-    // The raster's view, when it was last drawn into a whole target without a
-    // narrower clip, as the canvas bitmap is at the commit.
-    mutable std::optional<View> m_wholeTarget;
 
-    // A second raster for another view: the canvas bitmap the stroke is
-    // committed into sees the layer at 1:1, the window at its own scale. While
-    // the first one is drawn it is brought up to date too (where it was drawn
-    // into a whole target before), so that the commit only composites it. The
-    // two trade places by swapping their members.
-    struct OtherRaster {
+    // Everything kept for one way of seeing the layer.
+    struct Raster {
+        // The appends not yet drawn into it: all of the path, or an area.
         bool pendingFull = true;
         std::optional<platform::Rectangle> pendingArea;
+        // The path's shapes in the raster's frame, while they match the raster.
         StrokeShapes shapes;
         bool shapesReady = false;
+        // The spans of the sampled rows whose every shape winds one way, which
+        // take a new shape without the rasteriser; the rows that cannot be kept so.
         StrokeSampledRows sampled;
         int sampledWinding = 0;
         bool sampledWayChanged = false;
         std::unordered_set<int32_t> unsampled;
+        // The coverage over a box of the frame: the clip's bounding box, widened
+        // as uncut clips come that reach further.
         cairo_surface_t* cache = nullptr;
         CacheKey cacheKey;
         ClipRect cacheBox;
         bool cacheValid = false;
+        // Whether the raster held every pixel of the path within the clip's
+        // sides that key it and the target it was last brought up to date for.
         bool cacheHeldPath = false;
         ClipRect cacheTarget;
+        // Its view, when it was last drawn into a whole target without a
+        // narrower clip, as the canvas bitmap is at the commit.
         std::optional<View> wholeTarget;
+
+        // Lets go of its pixels; everything is to be drawn again. Keeps its view.
+        void drop();
     };
-    mutable OtherRaster m_other;
-    void swapRasters() const;
+    // The raster drawn from, and a second one for another view: the canvas
+    // bitmap the stroke is committed into sees the layer at 1:1, the window at
+    // its own scale. While the first one is drawn the second is brought up to
+    // date too (where it was drawn into a whole target before), so that the
+    // commit only composites it. The two trade places by swapping.
+    mutable Raster m_raster;
+    mutable Raster m_other;
     // What a draw into frameClips of a target at targetBox (frame pixels) keys
     // the raster on (key's clips are set) and needs it to hold; false when the
     // draw need not touch the raster at all.
@@ -232,9 +219,6 @@ class StrokeLayer : public platform::Sprite {
                        bool cutsPath) const;
     // Brings the second raster up to date as its whole target would draw it.
     void followOther() const;
-    // Drops the second raster's pixels (it keeps its view), or both rasters'.
-    void dropOther() const;
-    void dropBoth() const;
 };
 
 } // namespace canvas

@@ -11,43 +11,44 @@ namespace canvas {
 
 // Takes every shape of the path afresh, right after a repaint of the whole raster.
 void StrokeLayer::startShapes() const {
-    m_shapesReady = false;
+    m_raster.shapesReady = false;
     // A clip of one rectangle cuts the path at its sides, which the shapes
     // mirror (see sides()); one of several rectangles cuts it in ways a small
     // area drawn on its own would not.
-    if (!m_commands || !m_data || m_cacheKey.clips.size() > 1)
+    if (!m_commands || !m_data || m_raster.cacheKey.clips.size() > 1)
         return;
-    m_shapes.reset(m_cacheKey.matrix);
-    m_shapesReady = m_shapes.takeNew(*m_commands, *m_data);
-    m_sampled.clear();
-    m_unsampled.clear();
-    m_sampledWinding = 0;
-    m_sampledWayChanged = false;
-    if (m_shapesReady)
-        startSampling(m_shapes.newRows());
+    m_raster.shapes.reset(m_raster.cacheKey.matrix);
+    m_raster.shapesReady = m_raster.shapes.takeNew(*m_commands, *m_data);
+    m_raster.sampled.clear();
+    m_raster.unsampled.clear();
+    m_raster.sampledWinding = 0;
+    m_raster.sampledWayChanged = false;
+    if (m_raster.shapesReady)
+        startSampling(m_raster.shapes.newRows());
 }
 
 // Each new shape's pixels are drawn again from the shapes that reach them: in
 // kept rows by adding its spans, elsewhere by drawing its tile.
 bool StrokeLayer::repaintNewShapes() const {
-    if (!m_shapesReady)
+    if (!m_raster.shapesReady)
         return false;
-    if (!m_shapes.takeNew(*m_commands, *m_data)) {
-        m_shapesReady = false;
+    if (!m_raster.shapes.takeNew(*m_commands, *m_data)) {
+        m_raster.shapesReady = false;
         return false;
     }
-    if (m_shapes.retirementBroken()) {
+    if (m_raster.shapes.retirementBroken()) {
         repaint(std::nullopt);
         startShapes();
         return true;
     }
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> changed;
-    for (uint32_t shape : m_shapes.taken()) {
-        const StrokeShapes::Box& b = m_shapes.box(shape);
+    for (uint32_t shape : m_raster.shapes.taken()) {
+        const StrokeShapes::Box& b = m_raster.shapes.box(shape);
         // A shape beyond the raster's sides (beyond a side of the clip) covers
         // none of its pixels: every row is sampled, so it changes none either.
-        const StrokeShapes::Box tile{std::max(b.x0, m_cacheBox.x0), std::max(b.y0, m_cacheBox.y0),
-                                     std::min(b.x1, m_cacheBox.x1), std::min(b.y1, m_cacheBox.y1)};
+        const StrokeShapes::Box tile{
+            std::max(b.x0, m_raster.cacheBox.x0), std::max(b.y0, m_raster.cacheBox.y0),
+            std::min(b.x1, m_raster.cacheBox.x1), std::min(b.y1, m_raster.cacheBox.y1)};
         if (tile.x1 <= tile.x0 || tile.y1 <= tile.y0)
             continue;
         sampleShape(shape, b.y0, b.y1, changed);
@@ -56,29 +57,29 @@ bool StrokeLayer::repaintNewShapes() const {
         // shapes that reach them, which a long move across a dense stroke
         // would otherwise gather over its whole box.
         for (int32_t row = tile.y0; row < tile.y1;) {
-            if (m_sampled.holds(row)) {
+            if (m_raster.sampled.holds(row)) {
                 ++row;
                 continue;
             }
             int32_t end = row + 1;
-            while (end < tile.y1 && !m_sampled.holds(end))
+            while (end < tile.y1 && !m_raster.sampled.holds(end))
                 ++end;
             repaintTile({tile.x0, row, tile.x1, end});
             row = end;
         }
     }
     for (const auto& [row, range] : changed) {
-        if (m_sampled.holds(row))
+        if (m_raster.sampled.holds(row))
             writeSampledRow(row, range.first, range.second);
     }
-    startSampling(m_shapes.newRows());
+    startSampling(m_raster.shapes.newRows());
     return true;
 }
 
 StrokeSampledRows::Sides StrokeLayer::sides() const {
     StrokeSampledRows::Sides sides;
-    if (!m_cacheKey.clips.empty()) {
-        const ClipRect& clip = m_cacheKey.clips.front();
+    if (!m_raster.cacheKey.clips.empty()) {
+        const ClipRect& clip = m_raster.cacheKey.clips.front();
         if (clip.x0 != -NO_SIDE)
             sides.left = clip.x0 * 256;
         if (clip.x1 != NO_SIDE)
@@ -88,11 +89,11 @@ StrokeSampledRows::Sides StrokeLayer::sides() const {
 }
 
 StrokeSampledRows::FixedPolygon StrokeLayer::fixedShape(uint32_t shape) const {
-    StrokeSampledRows::FixedPolygon polygon =
-        StrokeSampledRows::toFixed(toRaster(), m_shapes.points(*m_data, shape), m_shapes.valueCount(shape));
+    StrokeSampledRows::FixedPolygon polygon = StrokeSampledRows::toFixed(
+        toRaster(), m_raster.shapes.points(*m_data, shape), m_raster.shapes.valueCount(shape));
     for (auto& point : polygon) {
-        point.first += m_cacheBox.x0 * 256;
-        point.second += m_cacheBox.y0 * 256;
+        point.first += m_raster.cacheBox.x0 * 256;
+        point.second += m_raster.cacheBox.y0 * 256;
     }
     return polygon;
 }
@@ -100,27 +101,28 @@ StrokeSampledRows::FixedPolygon StrokeLayer::fixedShape(uint32_t shape) const {
 void StrokeLayer::sampleShape(uint32_t shape, int32_t fromRow, int32_t toRow,
                               std::unordered_map<int32_t, std::pair<int32_t, int32_t>>& changed) const {
     const StrokeSampledRows::FixedPolygon polygon = fixedShape(shape);
-    const StrokeShapes::Box& b = m_shapes.box(shape);
-    const bool mayTurn = !polygon.empty() && !m_sampledWayChanged && m_sampledWinding != 0;
-    if (!polygon.empty() && m_sampled.add(polygon, sides(), fromRow, toRow, m_sampledWinding, changed))
+    const StrokeShapes::Box& b = m_raster.shapes.box(shape);
+    const bool mayTurn = !polygon.empty() && !m_raster.sampledWayChanged && m_raster.sampledWinding != 0;
+    if (!polygon.empty() &&
+        m_raster.sampled.add(polygon, sides(), fromRow, toRow, m_raster.sampledWinding, changed))
         return;
     int own = 0;
     if (mayTurn && StrokeSampledRows::windsOneWay(polygon, sides(), b.y0, b.y1, own) && own != 0 &&
-        own != m_sampledWinding) {
+        own != m_raster.sampledWinding) {
         // The first shapes may wind the other way from all the rest (a tip
         // drawn so on purpose): the first time a shape disagrees, the rows
         // kept so far are given up rather than every row to come.
-        m_sampledWayChanged = true;
-        for (int32_t row : m_sampled.keptRows())
-            m_unsampled.insert(row);
-        m_sampled.clear();
-        m_sampledWinding = own;
+        m_raster.sampledWayChanged = true;
+        for (int32_t row : m_raster.sampled.keptRows())
+            m_raster.unsampled.insert(row);
+        m_raster.sampled.clear();
+        m_raster.sampledWinding = own;
         return;
     }
     // Its spans do not simply join the others'.
     for (int32_t row = b.y0; row < b.y1; ++row) {
-        m_sampled.drop(row);
-        m_unsampled.insert(row);
+        m_raster.sampled.drop(row);
+        m_raster.unsampled.insert(row);
     }
 }
 
@@ -132,17 +134,17 @@ void StrokeLayer::startSampling(std::vector<int32_t> rows) const {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int32_t row : rows) {
-        if (!m_unsampled.count(row))
-            m_sampled.keep(row);
+        if (!m_raster.unsampled.count(row))
+            m_raster.sampled.keep(row);
     }
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> ignored;
     for (size_t i = 0; i < rows.size();) {
         size_t j = i + 1;
         while (j < rows.size() && rows[j] == rows[j - 1] + 1)
             ++j;
-        const StrokeShapes::Box band{m_cacheBox.x0, rows[i], m_cacheBox.x1, rows[j - 1] + 1};
+        const StrokeShapes::Box band{m_raster.cacheBox.x0, rows[i], m_raster.cacheBox.x1, rows[j - 1] + 1};
         m_meeting.clear();
-        m_shapes.forEachMeeting(
+        m_raster.shapes.forEachMeeting(
             band, [&](uint32_t shape) { m_meeting.push_back(shape); }, [](uint32_t) { return false; });
         for (uint32_t shape : m_meeting)
             sampleShape(shape, band.y0, band.y1, ignored);
@@ -151,30 +153,33 @@ void StrokeLayer::startSampling(std::vector<int32_t> rows) const {
 }
 
 void StrokeLayer::writeSampledRow(int32_t row, int32_t x0, int32_t x1) const {
-    x0 = std::max(x0, m_cacheBox.x0);
-    x1 = std::min(x1, m_cacheBox.x1);
-    if (row < m_cacheBox.y0 || row >= m_cacheBox.y1 || x1 <= x0)
+    x0 = std::max(x0, m_raster.cacheBox.x0);
+    x1 = std::min(x1, m_raster.cacheBox.x1);
+    if (row < m_raster.cacheBox.y0 || row >= m_raster.cacheBox.y1 || x1 <= x0)
         return;
-    cairo_surface_flush(m_cache);
-    unsigned char* pixels = cairo_image_surface_get_data(m_cache) +
-                            size_t(row - m_cacheBox.y0) * cairo_image_surface_get_stride(m_cache) +
-                            (x0 - m_cacheBox.x0);
-    m_sampled.alphas(row, x0, x1, pixels);
-    cairo_surface_mark_dirty(m_cache);
+    cairo_surface_flush(m_raster.cache);
+    unsigned char* pixels =
+        cairo_image_surface_get_data(m_raster.cache) +
+        size_t(row - m_raster.cacheBox.y0) * cairo_image_surface_get_stride(m_raster.cache) +
+        (x0 - m_raster.cacheBox.x0);
+    m_raster.sampled.alphas(row, x0, x1, pixels);
+    cairo_surface_mark_dirty(m_raster.cache);
 }
 
 // Draws tile (frame pixels, within the raster) again from the shapes that reach
 // it. A shape whose pixels are all fully covered for good is retired; a fully
 // covered pixel it reached keeps its coverage.
 void StrokeLayer::repaintTile(const StrokeShapes::Box& tile) const {
-    cairo_surface_flush(m_cache);
-    unsigned char* pixels = cairo_image_surface_get_data(m_cache);
-    const int32_t stride = cairo_image_surface_get_stride(m_cache);
+    cairo_surface_flush(m_raster.cache);
+    unsigned char* pixels = cairo_image_surface_get_data(m_raster.cache);
+    const int32_t stride = cairo_image_surface_get_stride(m_raster.cache);
     auto allCovered = [&](const StrokeShapes::Box& b) {
-        if (b.x0 < m_cacheBox.x0 || b.y0 < m_cacheBox.y0 || b.x1 > m_cacheBox.x1 || b.y1 > m_cacheBox.y1)
+        if (b.x0 < m_raster.cacheBox.x0 || b.y0 < m_raster.cacheBox.y0 || b.x1 > m_raster.cacheBox.x1 ||
+            b.y1 > m_raster.cacheBox.y1)
             return false;
         for (int32_t y = b.y0; y < b.y1; ++y) {
-            const unsigned char* row = pixels + size_t(y - m_cacheBox.y0) * stride + (b.x0 - m_cacheBox.x0);
+            const unsigned char* row =
+                pixels + size_t(y - m_raster.cacheBox.y0) * stride + (b.x0 - m_raster.cacheBox.x0);
             for (int32_t x = 0; x < b.x1 - b.x0; ++x) {
                 if (row[x] != 255)
                     return false;
@@ -183,13 +188,13 @@ void StrokeLayer::repaintTile(const StrokeShapes::Box& tile) const {
         return true;
     };
     m_meeting.clear();
-    m_shapes.forEachMeeting(
+    m_raster.shapes.forEachMeeting(
         tile, [&](uint32_t shape) { m_meeting.push_back(shape); },
         [&](uint32_t shape) {
-            const StrokeShapes::Box& b = m_shapes.box(shape);
-            if (!allCovered(b) || !m_shapes.coverageFinal(b))
+            const StrokeShapes::Box& b = m_raster.shapes.box(shape);
+            if (!allCovered(b) || !m_raster.shapes.coverageFinal(b))
                 return false;
-            m_shapes.lockWinding();
+            m_raster.shapes.lockWinding();
             return true;
         });
 
@@ -198,23 +203,24 @@ void StrokeLayer::repaintTile(const StrokeShapes::Box& tile) const {
     // what it holds beside the tile is put back.
     StrokeShapes::Box area = tile;
     for (uint32_t shape : m_meeting) {
-        area.x0 = std::min(area.x0, m_shapes.box(shape).x0);
-        area.x1 = std::max(area.x1, m_shapes.box(shape).x1);
+        area.x0 = std::min(area.x0, m_raster.shapes.box(shape).x0);
+        area.x1 = std::max(area.x1, m_raster.shapes.box(shape).x1);
     }
-    area.x0 = std::max(area.x0, m_cacheBox.x0);
-    area.x1 = std::min(area.x1, m_cacheBox.x1);
+    area.x0 = std::max(area.x0, m_raster.cacheBox.x0);
+    area.x1 = std::min(area.x1, m_raster.cacheBox.x1);
     const int32_t width = area.x1 - area.x0;
     std::vector<unsigned char> before(size_t(width) * (tile.y1 - tile.y0));
     for (int32_t y = tile.y0; y < tile.y1; ++y)
-        std::copy_n(pixels + size_t(y - m_cacheBox.y0) * stride + (area.x0 - m_cacheBox.x0), width,
-                    before.begin() + size_t(y - tile.y0) * width);
+        std::copy_n(pixels + size_t(y - m_raster.cacheBox.y0) * stride + (area.x0 - m_raster.cacheBox.x0),
+                    width, before.begin() + size_t(y - tile.y0) * width);
     fillShapes(area, m_meeting);
-    cairo_surface_flush(m_cache);
+    cairo_surface_flush(m_raster.cache);
     // Once shapes are retired, a pixel fully covered stays so, even where a
     // retired shape alone covered it.
-    const bool keepCovered = m_shapes.windingLocked();
+    const bool keepCovered = m_raster.shapes.windingLocked();
     for (int32_t y = tile.y0; y < tile.y1; ++y) {
-        unsigned char* row = pixels + size_t(y - m_cacheBox.y0) * stride + (area.x0 - m_cacheBox.x0);
+        unsigned char* row =
+            pixels + size_t(y - m_raster.cacheBox.y0) * stride + (area.x0 - m_raster.cacheBox.x0);
         const unsigned char* old = before.data() + size_t(y - tile.y0) * width;
         for (int32_t x = 0; x < width; ++x) {
             const bool inTile = x + area.x0 >= tile.x0 && x + area.x0 < tile.x1;
@@ -222,14 +228,14 @@ void StrokeLayer::repaintTile(const StrokeShapes::Box& tile) const {
                 row[x] = old[x];
         }
     }
-    cairo_surface_mark_dirty(m_cache);
+    cairo_surface_mark_dirty(m_raster.cache);
 }
 
 void StrokeLayer::fillShapes(const StrokeShapes::Box& area, const std::vector<uint32_t>& shapes) const {
-    const double left = area.x0 - m_cacheBox.x0;
-    const double top = area.y0 - m_cacheBox.y0;
+    const double left = area.x0 - m_raster.cacheBox.x0;
+    const double top = area.y0 - m_raster.cacheBox.y0;
     cairo_t* cr = rasterContext(left, top, area.x1 - area.x0, area.y1 - area.y0);
-    m_shapes.addToPath(cr, *m_data, shapes);
+    m_raster.shapes.addToPath(cr, *m_data, shapes);
     // Sampled as the whole drawing samples every row.
     cairo_identity_matrix(cr);
     platform::addRowSamplingMarks(cr, left + 0.25, top, area.y1 - area.y0);
