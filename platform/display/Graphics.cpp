@@ -495,18 +495,12 @@ void Graphics::setEveryRowSampled(bool sampled) {
 }
 
 void Graphics::markEveryRow(cairo_t* cr) const {
-    const Rectangle box = bounds(false);
-    double xs[4] = {box.x, box.x + box.width, box.x, box.x + box.width};
-    double ys[4] = {box.y, box.y, box.y + box.height, box.y + box.height};
-    double left = INFINITY;
-    double top = INFINITY;
-    double bottom = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-        left = std::min(left, xs[i]);
-        top = std::min(top, ys[i]);
-        bottom = std::max(bottom, ys[i]);
-    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Rectangle device = Matrix(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0).transformBounds(bounds(false));
+    const double left = device.x;
+    const double top = device.y;
+    const double bottom = device.y + device.height;
     double clipLeft = 0;
     double clipTop = 0;
     double clipRight = 0;
