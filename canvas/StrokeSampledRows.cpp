@@ -26,6 +26,11 @@ int64_t subRowOf(int64_t fixedY) {
     return (fixedY * 15 + 128) >> 8;
 }
 
+// The pixel row a sub-row lies in.
+int64_t rowOfSubRow(int64_t subRow) {
+    return subRow >= 0 ? subRow / 15 : -((-subRow + 14) / 15);
+}
+
 struct Edge {
     int64_t top = 0;                        // first sub-row
     int64_t bottom = 0;                     // sub-row past the last
@@ -209,7 +214,7 @@ bool StrokeSampledRows::spansOf(const FixedPolygon& polygon, const Sides& sides,
     bool rowKept = false;
     int64_t rowIndex = INT64_MIN;
     for (int64_t s = first; s < last; ++s) {
-        const int64_t r = s >= 0 ? s / SUB_ROWS : -((-s + SUB_ROWS - 1) / SUB_ROWS);
+        const int64_t r = rowOfSubRow(s);
         if (r != rowIndex) {
             rowIndex = r;
             rowKept = !rows || rows->count(int32_t(r)) != 0;
@@ -254,8 +259,7 @@ bool StrokeSampledRows::add(const FixedPolygon& polygon, const Sides& sides, int
     if (!spansOf(polygon, sides, fromRow, toRow, &m_rows, way, &spans))
         return false;
     for (const SubSpan& span : spans) {
-        const int64_t r =
-            span.subRow >= 0 ? span.subRow / SUB_ROWS : -((-span.subRow + SUB_ROWS - 1) / SUB_ROWS);
+        const int64_t r = rowOfSubRow(span.subRow);
         merge(m_rows[int32_t(r)].lines[span.subRow - r * SUB_ROWS], int32_t(span.from), int32_t(span.to));
         auto [it, added] =
             changed.try_emplace(int32_t(r), int32_t(span.from >> 8), int32_t((span.to >> 8) + 1));
