@@ -168,6 +168,31 @@ TEST(CanvasFillPaints, TheColoursAlphaIsKeptByBothFills) {
     }
 }
 
+TEST(CanvasFillPaints, AColourWithoutAlphaIsOpaqueUpToWhite) {
+    // Colours given as 0xRRGGBB are opaque, white included; one with an alpha byte
+    // keeps it, however small.
+    struct Case {
+        uint32_t color, painted;
+    };
+    const Case cases[] = {{0xFFFFFF, 0xFFFFFFFF},
+                          {0xFFFFFE, 0xFFFFFFFE},
+                          {0x000000, 0xFF000000},
+                          {0xFFFFFFFF, 0xFFFFFFFF},
+                          {0x01FFFFFF, 0x01FFFFFF}};
+    for (const auto& c : cases)
+        for (bool soft : {false, true})
+            for (uint32_t below : {CLEAR, 0xFF3366CCu}) {
+                // A translucent colour over another blends: that is checked elsewhere.
+                if (below != CLEAR && c.painted >> 24 != 0xFF)
+                    continue;
+                auto canvas = DrawingCanvas::create(20, 10);
+                canvas->drawToCanvas(BitmapData::create(20, 10, true, below));
+                canvas->fill(Point(3, 3), c.color, false, soft);
+                EXPECT_EQ(canvas->getColorAtPoint(Point(10, 5)), c.painted)
+                    << std::hex << c.color << " soft " << soft << " over " << below;
+            }
+}
+
 TEST(CanvasFillPaints, ASoftFillWithoutStrengthPaintsAndRecordsNothing) {
     for (int32_t strength : {0, -3}) {
         auto canvas = DrawingCanvas::create(10, 10, 5);
