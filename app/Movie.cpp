@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace app {
 
@@ -85,6 +87,42 @@ uint32_t readColor(const json& value, uint32_t fallback) {
     if (end != text.c_str() + 7)
         return fallback;
     return static_cast<uint32_t>(rgb);
+}
+
+// The first number in value that is not within the range of a 32-bit integer,
+// or none. Every number the movie holds (depths, frames, ids, coordinates) is
+// read into an int32_t or a double; one out of that range could not be converted.
+std::optional<json> numberOutOfRange(const json& value) {
+    constexpr double lowest = double(std::numeric_limits<int32_t>::min());
+    constexpr double highest = double(std::numeric_limits<int32_t>::max());
+    switch (value.type()) {
+    case json::value_t::number_integer: {
+        int64_t number = value.get<int64_t>();
+        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+            return value;
+        return std::nullopt;
+    }
+    case json::value_t::number_unsigned:
+        if (value.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
+            return value;
+        return std::nullopt;
+    case json::value_t::number_float: {
+        double number = value.get<double>();
+        // A fraction just past the ends still truncates into range, as a conversion does.
+        if (!(number > lowest - 1 && number < highest + 1))
+            return value;
+        return std::nullopt;
+    }
+    case json::value_t::object:
+    case json::value_t::array:
+        for (const json& item : value) {
+            if (auto bad = numberOutOfRange(item))
+                return bad;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -167,6 +205,11 @@ void Movie::read(std::string_view text) {
     json document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         m_error = "the movie description is not JSON";
+        m_rootTimeline = std::make_shared<platform::TimelineDefinition>();
+        return;
+    }
+    if (auto bad = numberOutOfRange(document)) {
+        m_error = "the movie description is malformed: the number " + bad->dump() + " is out of range";
         m_rootTimeline = std::make_shared<platform::TimelineDefinition>();
         return;
     }

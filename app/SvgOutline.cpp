@@ -47,6 +47,13 @@ void appendArc(Outline& outline, Point from, double rx, double ry, double xAxisR
         delta -= 2 * std::numbers::pi;
     else if (sweep && delta < 0)
         delta += 2 * std::numbers::pi;
+    // End points near the limits of a double overflow on the way (their sum, the
+    // radii scaled to reach them): such an arc is drawn as the line it spans.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
+        !std::isfinite(ry)) {
+        outline.lineTo(to);
+        return;
+    }
     int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)));
     double step = delta / pieces;
     double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -105,7 +112,11 @@ Outline parsePathData(std::string_view d) {
             auto y = x ? scanner.number() : std::nullopt;
             if (!x || !y)
                 return std::nullopt;
-            return Point{base.x + *x, base.y + *y};
+            Point p{base.x + *x, base.y + *y};
+            // A relative point can leave the range of a double: the path is malformed from there.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return std::nullopt;
+            return p;
         };
         if (upper == 'Z') {
             if (started) {

@@ -68,8 +68,14 @@ std::shared_ptr<Movie> testMovie() {
 } // namespace
 
 TEST(MovieTest, UnreadableDescriptionsGiveAnEmptyMovie) {
-    for (const char* text : {"", "{not json", "[]", R"({"symbols": [{"id": "x"}], "timeline": {}})",
-                             R"({"symbols": [], "timeline": {"placements": [{"depth": 1}]}})"}) {
+    for (const char* text :
+         {"", "{not json", "[]", R"({"symbols": [{"id": "x"}], "timeline": {}})",
+          R"({"symbols": [], "timeline": {"placements": [{"depth": 1}]}})",
+          // Numbers no integer the movie reads could hold.
+          R"({"symbols": [], "timeline": {"placements": [{"depth": 1e296, "symbol": 1, "from": 1}]}})",
+          R"({"symbols": [], "timeline": {"frameCount": 3000000000}})",
+          R"({"symbols": [], "timeline": {"labels": [{"name": "a", "frame": -2147483649}]}})",
+          R"({"symbols": [{"id": 1, "type": "shape", "matrix": [1e300, 0, 0, 1, 0, 0]}], "timeline": {}})"}) {
         auto movie = Movie::fromJson(text, nullptr);
         EXPECT_FALSE(movie->error().empty()) << text;
         ASSERT_TRUE(movie->rootTimeline()) << text;

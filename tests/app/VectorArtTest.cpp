@@ -49,6 +49,11 @@ TEST(VectorArtTest, PathCommandsLandOnTheirEndPoints) {
         {"M0,0L1.5.5", {1, 2}, 1.5, 0.5},           // "1.5.5" is 1.5 then .5
         {"M0 0 L10 0 L10 10 Z", {1, 2, 2}, 10, 10}, // filled only: no closing line
         {"M0 0 L10 0 L", {1, 2}, 10, 0},            // a truncated command ends the path
+        // Numbers at the edge of a double: an arc whose sums overflow is its chord,
+        // and a relative point beyond a double's range ends the path.
+        {"M1e308 0 A1 1 0 0 1 -1e308 0", {1, 2}, -1e308, 0},
+        {"M1e308 0 A1 1 0 0 1 0 0", {1, 2}, 0, 0},
+        {"M0 0 L1e308 0 l1e308 0", {1, 2}, 1e308, 0},
     };
     for (const Case& c : cases) {
         VectorArt art = parse(std::string("<path fill='#000' d='") + c.d + "'/>");
