@@ -25,8 +25,8 @@ constexpr int32_t SNAPSHOT_HEIGHT = 330;
 constexpr double SNAPSHOT_QUALITY = 100;
 // Below the stage, which ends at 480: the button can be neither seen nor pressed.
 constexpr double UPLOADING_BUTTON_Y = 600;
-// The paint screen ("brovela"), the only screen with a "GUARDAR" to bring back.
-constexpr int32_t PAINT_SCREEN_FRAME = 352;
+// The paint screen's label, the only screen with a "GUARDAR" to bring back.
+constexpr const char* PAINT_SCREEN_LABEL = "brovela";
 
 // One line on standard error: what went wrong with the picture, and why. The
 // reason may come from the network, so line breaks in it are flattened.
@@ -90,7 +90,7 @@ void MainTimeline::restoreAfterUpload() {
     // The fields still name the paint screen's button and drawing area after the
     // child has left it; bringing the button back elsewhere would put "GUARDAR"
     // on a screen that has none. A later visit builds its own button in place.
-    if (currentFrame() != PAINT_SCREEN_FRAME)
+    if (currentLabel() != PAINT_SCREEN_LABEL)
         return;
     if (bt_snapshot)
         bt_snapshot->setY(belowWindowY());
