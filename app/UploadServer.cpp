@@ -1,5 +1,7 @@
 #include "app/UploadServer.h"
 
+#include "app/QuotedValue.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -22,18 +24,6 @@ bool isDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// A refused value is quoted in the reason, shortened so a huge one cannot flood the terminal.
-std::string quoted(std::string_view value) {
-    constexpr size_t shown = 40;
-    std::string text = "\"";
-    text.append(value.substr(0, shown));
-    if (value.size() > shown)
-        text.append("...\" (").append(std::to_string(value.size())).append(" characters)");
-    else
-        text.append("\"");
-    return text;
-}
-
 bool isLabel(std::string_view label) {
     if (label.empty() || label.size() > MAX_LABEL || label.front() == '-' || label.back() == '-')
         return false;
@@ -46,15 +36,7 @@ bool isAddress(int family, std::string_view text) {
     return inet_pton(family, std::string(text).c_str(), buffer) == 1;
 }
 
-// A host name of dot-separated labels, or an IPv4 address. A name whose last
-// label is all digits would read as a mistyped address, so it must be one.
-bool isNameOrIPv4(std::string_view host) {
-    if (host.size() > MAX_HOST_NAME)
-        return false;
-    size_t lastDot = host.rfind('.');
-    std::string_view last = lastDot == std::string_view::npos ? host : host.substr(lastDot + 1);
-    if (isDigits(last))
-        return isAddress(AF_INET, host);
+bool isHostName(std::string_view host) {
     size_t start = 0;
     while (true) {
         size_t dot = host.find('.', start);
@@ -67,21 +49,46 @@ bool isNameOrIPv4(std::string_view host) {
     }
 }
 
+// Why host is neither a host name (dot-separated labels) nor an IPv4 address;
+// empty when it is one. Resolvers read more than the dotted quad as a number
+// ("127.1", "2130706433", "0177.0.0.1", "0x7f000001"); such a host could reach an
+// address nobody meant, so a numeric host is the dotted quad and nothing else, and
+// a name that resolvers would read as a number (all digits and dots, a last label
+// of digits, a beginning of "0x") is none.
+std::string whyNotNameOrIPv4(std::string_view value, std::string_view host) {
+    size_t lastDot = host.rfind('.');
+    std::string_view last = lastDot == std::string_view::npos ? host : host.substr(lastDot + 1);
+    bool hex = host.size() > 1 && host[0] == '0' && (host[1] == 'x' || host[1] == 'X');
+    if (isDigits(last) || hex) {
+        if (isAddress(AF_INET, host))
+            return {};
+        return quotedValue(value) +
+               " is not an IPv4 address, and a host name cannot be all digits and dots or begin with "
+               "0x: write an address as four numbers from 0 to 255, as 127.0.0.1";
+    }
+    if (!isHostName(host))
+        return quotedValue(value) + " is not a host name or an IPv4 address";
+    return {};
+}
+
 } // namespace
 
 std::string UploadServer::checkHost(std::string_view value) {
+    if (value.find("://") != std::string_view::npos)
+        return quotedValue(value) +
+               " is an address (URL), not a host: give only its host, as example.org:8080";
     std::string_view host = value;
     std::string_view port;
     bool hasPort = false;
     if (value.starts_with('[')) {
         size_t close = value.find(']');
         if (close == std::string_view::npos || !isAddress(AF_INET6, value.substr(1, close - 1)))
-            return quoted(value) + " is not a bracketed IPv6 address";
+            return quotedValue(value) + " is not a bracketed IPv6 address";
         host = value.substr(0, close + 1);
         std::string_view rest = value.substr(close + 1);
         if (!rest.empty()) {
             if (rest.front() != ':')
-                return quoted(value) + " has something after its IPv6 address that is not a :port";
+                return quotedValue(value) + " has something after its IPv6 address that is not a :port";
             hasPort = true;
             port = rest.substr(1);
         }
@@ -93,18 +100,18 @@ std::string UploadServer::checkHost(std::string_view value) {
             hasPort = true;
         }
         if (host.empty())
-            return quoted(value) + " names no host";
+            return quotedValue(value) + " names no host";
         if (host.find(':') != std::string_view::npos)
-            return quoted(value) + " is not a host: an IPv6 address goes in brackets, as [::1]:8080";
+            return quotedValue(value) + " is not a host: an IPv6 address goes in brackets, as [::1]:8080";
         if (host.size() > MAX_HOST_NAME)
-            return quoted(value) + " is longer than a host name can be (253 characters)";
-        if (!isNameOrIPv4(host))
-            return quoted(value) + " is not a host name or an IPv4 address";
+            return quotedValue(value) + " is longer than a host name can be (253 characters)";
+        if (std::string problem = whyNotNameOrIPv4(value, host); !problem.empty())
+            return problem;
     }
     if (hasPort) {
         unsigned long number = isDigits(port) && port.size() <= 5 ? std::stoul(std::string(port)) : 0;
         if (number < 1 || number > 65535)
-            return "the port of " + quoted(value) + " must be a number from 1 to 65535";
+            return "the port of " + quotedValue(value) + " must be a number from 1 to 65535";
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "app/MainTimeline.h"
 #include "app/Movie.h"
+#include "app/QuotedValue.h"
 #include "app/UploadServer.h"
 #include "assets/EmbeddedAssets.h"
 #include "platform/display/Stage.h"
@@ -29,7 +30,9 @@ constexpr const char* USAGE =
     "\n"
     "  --fullscreen          start full screen (F11 switches between window and full screen)\n"
     "  --scale S             initial window size as a multiple of the 320 x 480 stage\n"
-    "                        (0.25 to 8, default 1)\n"
+    "                        (0.25 to 8; default: the largest whole multiple that fits\n"
+    "                        the screen comfortably; a window too large for the screen\n"
+    "                        opens at the largest size that fits)\n"
     "  --frames N            quit after N frames (25 a second), for scripted runs\n"
     "  --upload-host HOST    server that takes the snapshots: a host name, an IPv4 address\n"
     "                        or a bracketed IPv6 address, with an optional :port;\n"
@@ -65,7 +68,7 @@ std::optional<double> readDecimal(std::string_view text) {
 }
 
 std::string quoted(const char* text) {
-    return "\"" + std::string(text) + "\"";
+    return app::quotedValue(text);
 }
 
 enum Option { FULLSCREEN = 256, SCALE, FRAMES, UPLOAD_HOST, VERSION };
@@ -80,6 +83,15 @@ const option LONG_OPTIONS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// The option that takes no value whose code is value, or null.
+const option* optionWithValue(int value) {
+    for (const option* entry = LONG_OPTIONS; entry->name; ++entry) {
+        if (entry->val == value && entry->has_arg == no_argument)
+            return entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,16 +101,7 @@ int main(int argc, char** argv) {
     // (at scale 4 the paint screen then holds about 20 MB less).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     platform::WindowHost::Options options;
-    // The environment's host counts only where the command line names none, but
-    // a bad one is refused either way rather than silently replaced.
     std::optional<std::string> uploadHost;
-    if (const char* fromEnvironment = std::getenv(app::UploadServer::ENVIRONMENT_VARIABLE);
-        fromEnvironment && *fromEnvironment) {
-        std::string problem = app::UploadServer::checkHost(fromEnvironment);
-        if (!problem.empty())
-            return refuse(std::string(app::UploadServer::ENVIRONMENT_VARIABLE) + ": " + problem);
-        uploadHost = fromEnvironment;
-    }
 
     opterr = 0; // we say what is wrong ourselves, in one line
     int index = 0;
@@ -141,11 +144,23 @@ int main(int argc, char** argv) {
         case ':':
             return refuse(std::string(argv[optind - 1]) + " needs a value");
         default:
-            return refuse("unknown option " + std::string(argv[optind - 1]));
+            if (const struct option* given = optionWithValue(optopt))
+                return refuse(std::string("--") + given->name + " takes no value, got " +
+                              quoted(argv[optind - 1]));
+            return refuse("unknown option " + quoted(argv[optind - 1]));
         }
     }
     if (optind < argc)
         return refuse("unexpected argument " + quoted(argv[optind]));
+    // The environment's host counts only where the command line names none; a bad
+    // one is refused rather than silently replaced.
+    const char* fromEnvironment = std::getenv(app::UploadServer::ENVIRONMENT_VARIABLE);
+    if (!uploadHost && fromEnvironment && *fromEnvironment) {
+        std::string problem = app::UploadServer::checkHost(fromEnvironment);
+        if (!problem.empty())
+            return refuse(std::string(app::UploadServer::ENVIRONMENT_VARIABLE) + ": " + problem);
+        uploadHost = fromEnvironment;
+    }
     if (uploadHost)
         app::UploadServer::setHost(*uploadHost);
 

@@ -40,12 +40,23 @@ for bad in 0 -5 ' 2' '2 ' 0x10 1e12 1.5 10000000000000; do
     expect 2 stderr '--frames must be a whole number' -- --frames "$bad"
 done
 expect 2 stderr '--frames needs a value' -- --frames
-expect 2 stderr 'unknown option --colour' -- --colour
+expect 2 stderr 'unknown option "--colour"' -- --colour
+expect 2 stderr '^brovela: --fullscreen takes no value, got "--fullscreen=1"$' -- --fullscreen=1
+expect 2 stderr '^brovela: --upload-host: "http://x" is an address \(URL\), not a host' -- --upload-host http://x
+expect 2 stderr 'a host name cannot be all digits and dots or begin with 0x' -- --upload-host 0x7f000001
+# A value with control characters is echoed escaped: the reason stays one line.
+expect 2 stderr '^brovela: unexpected argument "a\\nb\\x1b"$' -- "$(printf 'a\nb\033')"
+
 expect 2 stderr 'unexpected argument "extra"' -- extra
 for bad in '[' ':::::' '127.0.0.1:99999' ':-1' ':80:80' "$(printf 'a%.0s' {1..300})"; do
     expect 2 stderr '--upload-host: ' -- --upload-host "$bad"
 done
 BROVELA_UPLOAD_HOST='bad host' expect 2 stderr '^brovela: BROVELA_UPLOAD_HOST: ' -- --frames 1
+# The environment is read only when it is used: help and version never fail on
+# it, and a host on the command line stands in for it.
+BROVELA_UPLOAD_HOST='bad host' expect 0 stdout '^usage: brovela' -- --help
+BROVELA_UPLOAD_HOST='bad host' expect 0 stdout '^brovela [0-9]' -- --version
+BROVELA_UPLOAD_HOST='bad host' expect 0 stdout '^$' -- --frames 1 --upload-host 127.0.0.1
 BROVELA_UPLOAD_HOST='127.0.0.1:8080' expect 0 stdout '^$' -- --frames 1
 
 if [ "$failures" -ne 0 ]; then

@@ -54,3 +54,28 @@ TEST(UploadHost, RefusesEverythingElseWithAReason) {
         EXPECT_EQ(UploadServer::host(), before);
     }
 }
+
+TEST(UploadHost, SaysWhatIsWrongInOneLine) {
+    struct Case {
+        std::string value;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // A numeric host is a dotted quad; the other forms resolvers take are refused.
+        {"0x7f000001", "a host name cannot be all digits and dots or begin with 0x"},
+        {"0X7F.0.0.1:80", "a host name cannot be all digits and dots or begin with 0x"},
+        {"2130706433", "a host name cannot be all digits and dots or begin with 0x"},
+        {"127.1", "a host name cannot be all digits and dots or begin with 0x"},
+        {"0177.0.0.1", "a host name cannot be all digits and dots or begin with 0x"},
+        {"http://x", "\"http://x\" is an address (URL), not a host"},
+        {"https://example.org:8080/", "is an address (URL), not a host"},
+        // Control characters are shown escaped, so the reason stays one line.
+        {"a\nb", "\"a\\nb\" is not a host name"},
+        {"a\x1b[2Jb", "\"a\\x1b[2Jb\" is not a host name"},
+    };
+    for (const Case& c : cases) {
+        std::string reason = UploadServer::checkHost(c.value);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.value << ": " << reason;
+        EXPECT_EQ(reason.find_first_of("\r\n\x1b"), std::string::npos) << reason;
+    }
+}
