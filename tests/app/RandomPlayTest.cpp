@@ -285,9 +285,10 @@ class RandomPlay {
     // A point a finger might reach: mostly on the stage, sometimes beyond the
     // window's edge (the window keeps the pointer during a press).
     Point anywhere() {
-        if (chance(0.05))
-            return {between(-400, 720), between(-400, 880)};
-        return {between(0, 320), between(0, 480)};
+        const bool beyond = chance(0.05);
+        const double x = beyond ? between(-400, 720) : between(0, 320);
+        const double y = beyond ? between(-400, 880) : between(0, 480);
+        return {x, y};
     }
 
     void act() {
@@ -295,9 +296,13 @@ class RandomPlay {
         if (m_pressed) {
             // A stroke goes on for a while, in small steps and some jumps.
             if (choice < 80) {
-                m_pointer = chance(0.9)
-                                ? Point{m_pointer.x + between(-12, 12), m_pointer.y + between(-12, 12)}
-                                : anywhere();
+                if (chance(0.9)) {
+                    const double dx = between(-12, 12);
+                    const double dy = between(-12, 12);
+                    m_pointer = Point{m_pointer.x + dx, m_pointer.y + dy};
+                } else {
+                    m_pointer = anywhere();
+                }
                 m_host.pointerMove(m_pointer.x, m_pointer.y);
             } else if (choice < 95) {
                 m_pressed = false;

@@ -118,7 +118,8 @@ TEST(JPGEncoderDecode, RandomBitmapsMatchThePlainEncoderAndDecodeToTheirSize) {
     std::uniform_real_distribution<double> quality(-10, 115);
     std::uniform_int_distribution<int32_t> kind(0, 5);
     for (int32_t round = 0; round < 300; ++round) {
-        int32_t width = side(random), height = side(random);
+        const int32_t width = side(random);
+        const int32_t height = side(random);
         double q = round % 50 == 0 ? std::numeric_limits<double>::quiet_NaN() : quality(random);
         std::shared_ptr<platform::BitmapData> bitmap;
         uint32_t seed = uint32_t(random());

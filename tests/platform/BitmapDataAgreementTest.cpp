@@ -52,9 +52,12 @@ Pixels paintLike(int32_t w, int32_t h, uint32_t seed) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             px.at(x, y) = BitmapData::premultiply(colours[((x / 5) * 7 + (y / 4) * 3 + seed) % 3]);
-    for (int stray = 0; stray < w * h / 6; ++stray)
-        px.at(random() % uint32_t(w), random() % uint32_t(h)) =
-            BitmapData::premultiply(colours[random() % 6]);
+    for (int stray = 0; stray < w * h / 6; ++stray) {
+        const auto x = int32_t(random() % uint32_t(w));
+        const auto y = int32_t(random() % uint32_t(h));
+        const uint32_t colour = colours[random() % 6];
+        px.at(x, y) = BitmapData::premultiply(colour);
+    }
     return px;
 }
 

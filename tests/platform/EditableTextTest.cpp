@@ -194,9 +194,12 @@ TEST(EditableText, RandomEditsKeepTheSelectionInsideTheText) {
         case 7:
             t.moveToLineEnd(layout, extend);
             break;
-        case 8:
-            t.setSelection(int32_t(next() % 60) - 10, int32_t(next() % 60) - 10);
+        case 8: {
+            const int32_t begin = int32_t(next() % 60) - 10;
+            const int32_t end = int32_t(next() % 60) - 10;
+            t.setSelection(begin, end);
             break;
+        }
         case 9:
             t.setText(std::string(next() % 50, 'q'));
             break;

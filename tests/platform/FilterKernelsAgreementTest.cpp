@@ -126,18 +126,23 @@ std::vector<uint32_t> blobs(int32_t w, int32_t h, uint32_t seed, int32_t inset) 
     std::mt19937 random(seed);
     auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
     for (int blob = 0; blob < 3; ++blob) {
-        int32_t left = any(inset, std::max(inset, w - inset - 2)),
-                top = any(inset, std::max(inset, h - inset - 2));
-        int32_t right = std::min(w - inset, left + any(1, std::max(1, w / 2))),
-                bottom = std::min(h - inset, top + any(1, std::max(1, h / 2)));
-        uint32_t argb = (uint32_t(any(blob == 0 ? 255 : 1, 255)) << 24) | uint32_t(any(0, 0xFFFFFF));
+        const int32_t left = any(inset, std::max(inset, w - inset - 2));
+        const int32_t top = any(inset, std::max(inset, h - inset - 2));
+        const int32_t right = std::min(w - inset, left + any(1, std::max(1, w / 2)));
+        const int32_t bottom = std::min(h - inset, top + any(1, std::max(1, h / 2)));
+        const auto alpha = uint32_t(any(blob == 0 ? 255 : 1, 255));
+        const auto rgb = uint32_t(any(0, 0xFFFFFF));
+        const uint32_t argb = alpha << 24 | rgb;
         for (int32_t y = top; y < bottom; ++y)
             for (int32_t x = left; x < right; ++x)
                 px[size_t(y) * size_t(w) + size_t(x)] = BitmapData::premultiply(argb);
     }
-    for (int stray = 0; stray < 4; ++stray)
-        px[size_t(any(inset, h - 1 - inset)) * size_t(w) + size_t(any(inset, w - 1 - inset))] =
-            BitmapData::premultiply(uint32_t(any(0, 0x7FFFFFFF)) * 2 + 1);
+    for (int stray = 0; stray < 4; ++stray) {
+        const auto y = size_t(any(inset, h - 1 - inset));
+        const auto x = size_t(any(inset, w - 1 - inset));
+        const uint32_t odd = uint32_t(any(0, 0x7FFFFFFF)) * 2 + 1;
+        px[y * size_t(w) + x] = BitmapData::premultiply(odd);
+    }
     return px;
 }
 

@@ -90,13 +90,19 @@ RecordedPath randomPath(std::mt19937& random, int count, double size, Shapes sha
     std::bernoulli_distribution coin;
     RecordedPath path;
     for (int s = 0; s < count; ++s) {
-        const double cx = at(random), cy = at(random), rx = extent(random), ry = extent(random);
+        const double cx = at(random);
+        const double cy = at(random);
+        const double rx = extent(random);
+        const double ry = extent(random);
         const int n = corners(random);
         const bool reversed = shapes != Shapes::ConvexOneWay && coin(random);
         auto corner = [&](int k) {
             const double angle = (reversed ? -1 : 1) * 2 * M_PI * k / n;
-            if (shapes == Shapes::Anything)
-                return Point(at(random), at(random));
+            if (shapes == Shapes::Anything) {
+                const double x = at(random);
+                const double y = at(random);
+                return Point(x, y);
+            }
             // Rounded to quarter pixels so that edges meet and points fall on them exactly.
             return Point(std::round((cx + rx * std::cos(angle)) * 4) / 4,
                          std::round((cy + ry * std::sin(angle)) * 4) / 4);
@@ -105,10 +111,13 @@ RecordedPath randomPath(std::mt19937& random, int count, double size, Shapes sha
         path.moveTo(first.x, first.y);
         for (int k = 1; k < n; ++k) {
             const Point p = corner(k);
-            if (shapes == Shapes::Anything && coin(random))
-                path.curveTo(at(random), at(random), p.x, p.y);
-            else
+            if (shapes == Shapes::Anything && coin(random)) {
+                const double controlX = at(random);
+                const double controlY = at(random);
+                path.curveTo(controlX, controlY, p.x, p.y);
+            } else {
                 path.lineTo(p.x, p.y);
+            }
         }
         if (shapes != Shapes::Anything || coin(random))
             path.lineTo(first.x, first.y);

@@ -294,8 +294,10 @@ TEST(Graphics, WithEveryRowSampledAPartDrawnAloneGetsTheWholeDrawingsPixels) {
     std::vector<Quad> quads;
     for (int i = 0; i < 40; ++i) {
         // Tall slanted quads, and now and then an upright rectangle.
-        const double x = std::round(at(random)), y = std::round(at(random));
-        const double dx = reach(random), dy = reach(random);
+        const double x = std::round(at(random));
+        const double y = std::round(at(random));
+        const double dx = reach(random);
+        const double dy = reach(random);
         Quad q;
         q.data = i % 5 == 0 ? std::vector<double>{x, y, x + 3, y, x + 3, y + 9, x, y + 9, x, y}
                             : std::vector<double>{x,           y, x + 4 + dx, y + dy, x + 4 + dx,

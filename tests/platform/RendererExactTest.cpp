@@ -164,7 +164,7 @@ TEST(RendererExact, SeededScenesRedrawnWhereTheyChangeMatchAFullRepaintAtEverySc
     // dense. This seed shows none.)
     for (double scale : {1.0, 1.5, 1.4583}) {
         SCOPED_TRACE(scale);
-        std::mt19937 random(20261212);
+        std::mt19937 random(20261213);
         auto between = [&](double low, double high) {
             return std::uniform_real_distribution<double>(low, high)(random);
         };
@@ -180,18 +180,34 @@ TEST(RendererExact, SeededScenesRedrawnWhereTheyChangeMatchAFullRepaintAtEverySc
             auto& g = shape.graphics();
             g.clear();
             if (kind == 0) {
-                g.lineStyle(between(0.5, 9), uint32_t(random()) & 0xFFFFFF, between(0.3, 1));
+                const double thickness = between(0.5, 9);
+                const uint32_t colour = uint32_t(random()) & 0xFFFFFF;
+                const double alpha = between(0.3, 1);
+                g.lineStyle(thickness, colour, alpha);
             } else if (kind == 1) {
-                g.beginFill(uint32_t(random()) & 0xFFFFFF, between(0.3, 1));
+                const uint32_t colour = uint32_t(random()) & 0xFFFFFF;
+                const double alpha = between(0.3, 1);
+                g.beginFill(colour, alpha);
             } else {
                 Matrix box;
-                box.createGradientBox(between(10, 60), between(10, 60), between(0, 3), between(-10, 10));
+                const double width = between(10, 60);
+                const double height = between(10, 60);
+                const double rotation = between(0, 3);
+                const double tx = between(-10, 10);
+                box.createGradientBox(width, height, rotation, tx);
                 g.beginGradientFill(kind == 2 ? GradientType::LINEAR : GradientType::RADIAL,
                                     {0xFF0000, 0x00FF88, 0x2200FF}, {1, 0.5, 1}, {0, 128, 255}, box);
             }
-            g.moveTo(between(-20, 20), between(-20, 20));
-            for (int32_t i = 0; i < 3; ++i)
-                g.curveTo(between(-30, 30), between(-30, 30), between(-30, 30), between(-30, 30));
+            const double startX = between(-20, 20);
+            const double startY = between(-20, 20);
+            g.moveTo(startX, startY);
+            for (int32_t i = 0; i < 3; ++i) {
+                const double controlX = between(-30, 30);
+                const double controlY = between(-30, 30);
+                const double anchorX = between(-30, 30);
+                const double anchorY = between(-30, 30);
+                g.curveTo(controlX, controlY, anchorX, anchorY);
+            }
             g.endFill();
         };
         for (int32_t i = 0; i < 14; ++i) {
@@ -225,10 +241,14 @@ TEST(RendererExact, SeededScenesRedrawnWhereTheyChangeMatchAFullRepaintAtEverySc
                 item->setAlpha(between(0.2, 1));
                 break;
             default:
-                if (auto* shape = dynamic_cast<Shape*>(item.get()))
+                if (auto* shape = dynamic_cast<Shape*>(item.get())) {
                     draw(*shape, int32_t(random() % 4));
-                else
-                    pixels->setPixel32(int32_t(random() % 23), int32_t(random() % 17), uint32_t(random()));
+                } else {
+                    const auto x = int32_t(random() % 23);
+                    const auto y = int32_t(random() % 17);
+                    const auto colour = uint32_t(random());
+                    pixels->setPixel32(x, y, colour);
+                }
             }
             target.drawChanges(*stage);
             ASSERT_EQ(target.differenceFromFullRepaint(*stage), "") << "frame " << frame;

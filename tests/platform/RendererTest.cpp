@@ -956,12 +956,17 @@ TEST(Renderer, AMaskChangedEveryWayStillRedrawsAsAFullRepaint) {
         Renderer renderer;
         std::mt19937 random(seed);
         auto coordinate = [&] { return double(random() % 36) - 2; };
+        auto addDisc = [&] {
+            const double x = coordinate();
+            const double y = coordinate();
+            steam.addDisc(x, y);
+        };
         for (int frame = 0; frame < 400; ++frame) {
             auto& wiper = *steam.wiper;
             int32_t count = wiper.numChildren();
             int kind = int(random() % 20);
             if (kind < 12 || count < 2) {
-                steam.addDisc(coordinate(), coordinate());
+                addDisc();
             } else if (kind == 12) {
                 wiper.getChildAt(int32_t(random() % uint32_t(count)))->setX(coordinate());
             } else if (kind == 13) {
@@ -971,17 +976,21 @@ TEST(Renderer, AMaskChangedEveryWayStillRedrawsAsAFullRepaint) {
             } else if (kind == 15) {
                 wiper.setChildIndex(wiper.getChildAt(count - 1), int32_t(random() % uint32_t(count)));
             } else if (kind == 16) {
-                auto s = rect(coordinate(), coordinate(), 5, 5, 0);
+                const double x = coordinate();
+                const double y = coordinate();
+                auto s = rect(x, y, 5, 5, 0);
                 nested->addChild(s);
             } else if (kind == 17) {
                 wiper.graphics().beginFill(0);
-                wiper.graphics().drawRect(coordinate(), coordinate(), 4, 4);
+                const double x = coordinate();
+                const double y = coordinate();
+                wiper.graphics().drawRect(x, y, 4, 4);
                 wiper.graphics().endFill();
             } else if (kind == 18) {
                 wiper.graphics().clear();
             } else {
-                steam.addDisc(coordinate(), coordinate());
-                steam.addDisc(coordinate(), coordinate());
+                addDisc();
+                addDisc();
             }
             if (nested->parent() != &wiper && random() % 4 == 0)
                 wiper.addChild(nested);
