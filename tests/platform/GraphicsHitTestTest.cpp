@@ -266,3 +266,69 @@ TEST(GraphicsHitTest, HolesAndOppositeWindingsOfSubpathsFarApart) {
         EXPECT_FALSE(g.hitTest(165, 205, false));
     }
 }
+
+TEST(GraphicsHitTest, AHoleWoundAgainstAConcaveOrCrossedOutlineIsEmpty) {
+    // Concave or crossed outlines with a hole turning against them: under
+    // non-zero the hole's winding number is 0, so it is not hit, whatever order
+    // the two come in and however often the drawing was asked while it grew.
+    using Polygon = std::vector<Point>;
+    const Polygon ell{{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}};
+    const Polygon comb{{0, 0}, {90, 0}, {90, 90}, {70, 90}, {70, 30}, {50, 30}, {50, 90}, {0, 90}};
+    const Polygon arrow{{0, 0}, {50, 30}, {100, 0}, {100, 100}, {0, 100}};
+    const Polygon square{{10, 50}, {10, 80}, {30, 80}, {30, 50}};
+    const Polygon triangle{{20, 60}, {20, 85}, {35, 85}};
+    // A bow tie winds its two lobes opposite ways: right lobe anticlockwise on screen.
+    const Polygon bowTie{{0, 0}, {100, 100}, {100, 0}, {0, 100}};
+    struct Case {
+        const char* name;
+        std::vector<Polygon> outlines;
+        Point inHole;
+    };
+    const Case cases[] = {
+        {"an L, then a square against it", {ell, {{10, 10}, {10, 30}, {30, 30}, {30, 10}}}, {20, 20}},
+        {"a square, then an L against it", {{{10, 10}, {10, 30}, {30, 30}, {30, 10}}, ell}, {20, 20}},
+        {"a comb, then a square against it", {comb, square}, {20, 65}},
+        {"an arrow, then a triangle against it", {arrow, triangle}, {24, 80}},
+        {"a convex square, a comb, and a triangle against both",
+         {{{200, 0}, {210, 0}, {210, 10}}, comb, triangle},
+         {24, 80}},
+        {"an L, a square against it, and a far square turning with the square",
+         {ell, {{10, 10}, {10, 30}, {30, 30}, {30, 10}}, {{200, 0}, {200, 10}, {210, 10}, {210, 0}}},
+         {20, 20}},
+        {"a bow tie, and a square against its right lobe",
+         {bowTie, {{75, 40}, {90, 40}, {90, 60}, {75, 60}}},
+         {82, 50}},
+        {"a bow tie, and a square against its left lobe",
+         {bowTie, {{10, 40}, {10, 60}, {25, 60}, {25, 40}}},
+         {17, 50}},
+    };
+    WholePath whole;
+    for (const Case& c : cases) {
+        for (bool askedWhileDrawing : {false, true}) {
+            RecordedPath path;
+            Graphics g;
+            g.beginFill(0);
+            for (const Polygon& outline : c.outlines) {
+                g.moveTo(outline[0].x, outline[0].y);
+                path.moveTo(outline[0].x, outline[0].y);
+                for (size_t i = 1; i <= outline.size(); ++i) {
+                    const Point& p = outline[i % outline.size()];
+                    g.lineTo(p.x, p.y);
+                    path.lineTo(p.x, p.y);
+                    if (askedWhileDrawing)
+                        g.hitTest(c.inHole.x, c.inHole.y, false);
+                }
+            }
+            EXPECT_FALSE(g.hitTest(c.inHole.x, c.inHole.y, false)) << c.name << ": the hole";
+            path.emit(whole.cr);
+            cairo_set_fill_rule(whole.cr, CAIRO_FILL_RULE_WINDING);
+            int mismatches = 0;
+            for (const Point& p : probes(path, 100, 2.5)) {
+                const bool expected = cairo_in_fill(whole.cr, p.x, p.y);
+                if (g.hitTest(p.x, p.y, false) != expected && ++mismatches <= 5)
+                    ADD_FAILURE() << c.name << ": " << p.x << "," << p.y << " should be "
+                                  << (expected ? "in" : "out");
+            }
+        }
+    }
+}

@@ -187,6 +187,53 @@ TEST(Graphics, BoundsKeptWhileDrawingEqualThoseWorkedOutAfterwards) {
     EXPECT_LT(kept.inkBounds().x, kept.bounds(true).x) << "the miter joins reach further than the line";
 }
 
+// Whatever a line's caps and joins paint lies within the ink bounds, kept while
+// it was drawn: square caps reach half a width past the ends and, on a slant,
+// their corners further; a miter join's tip reaches up to the miter limit times
+// half the width past its corner.
+TEST(Graphics, InkBoundsKeptWhileDrawingHoldEveryPaintedPixel) {
+    struct Case {
+        const char* name;
+        const std::string& caps;
+        const std::string& joints;
+        double miterLimit;
+        std::vector<Point> points;
+    };
+    const std::vector<Point> slant{{30, 30}, {50, 50}};
+    const std::vector<Point> spike{{20, 60}, {60, 50}, {20, 40}};
+    const Case cases[] = {
+        {"square caps on a slant", CapsStyle::SQUARE, JointStyle::ROUND, 3, slant},
+        {"square caps across", CapsStyle::SQUARE, JointStyle::ROUND, 3, {{20, 40}, {60, 40}}},
+        {"a long miter on a spike", CapsStyle::NONE, JointStyle::MITER, 10, spike},
+        {"a miter on a right angle", CapsStyle::NONE, JointStyle::MITER, 3, {{20, 20}, {60, 20}, {60, 60}}},
+        {"square caps and a miter", CapsStyle::SQUARE, JointStyle::MITER, 10, spike},
+        {"round caps and joins", CapsStyle::ROUND, JointStyle::ROUND, 3, spike},
+    };
+    for (const Case& c : cases) {
+        Graphics g;
+        g.inkBounds();
+        g.lineStyle(10, 0, 1, false, LineScaleMode::NORMAL, c.caps, c.joints, c.miterLimit);
+        g.moveTo(c.points[0].x, c.points[0].y);
+        for (size_t i = 1; i < c.points.size(); ++i) {
+            g.lineTo(c.points[i].x, c.points[i].y);
+            g.inkBounds();
+        }
+        const Rectangle ink = g.inkBounds();
+        auto bmp = rasterise(g, 100, 100);
+        int32_t painted = 0;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x) {
+                if (bmp->getPixel32(x, y) >> 24 == 0)
+                    continue;
+                ++painted;
+                EXPECT_TRUE(x + 1 > ink.x && x < ink.right() && y + 1 > ink.y && y < ink.bottom())
+                    << c.name << ": " << x << "," << y << " is painted outside " << ink.x << "," << ink.y
+                    << " " << ink.width << "x" << ink.height;
+            }
+        EXPECT_GT(painted, 300) << c.name;
+    }
+}
+
 TEST(Graphics, HitTestFollowsTheFilledAreaAndTheLine) {
     Graphics g;
     g.beginFill(0);
