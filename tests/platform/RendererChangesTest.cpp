@@ -1,0 +1,176 @@
+// Redrawing only what changed on a target that keeps its pixels: after each
+// change the target must hold exactly what a full repaint gives.
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t BACKGROUND = 0xFFFFFFFF;
+// What a target holds before anything is drawn on it: no drawing makes it.
+constexpr uint32_t STALE = 0xFF123456;
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb, double alpha = 1) {
+    auto shape = Shape::create();
+    shape->graphics().beginFill(rgb, alpha);
+    shape->graphics().drawRect(x, y, w, h);
+    shape->graphics().endFill();
+    return shape;
+}
+
+// A target kept between frames and a renderer that draws only what changed on it.
+struct KeptTarget {
+    std::shared_ptr<BitmapData> pixels;
+    Renderer renderer;
+
+    KeptTarget(int32_t width, int32_t height) : pixels(BitmapData::create(width, height, true, STALE)) {}
+
+    void resize(int32_t width, int32_t height) { pixels = BitmapData::create(width, height, true, STALE); }
+
+    void renderChanges(const DisplayObject& root) {
+        cairo_t* cr = cairo_create(pixels->surface());
+        renderer.renderChanges(cr, root, {}, BACKGROUND);
+        cairo_destroy(cr);
+        pixels->markDirty();
+    }
+
+    // The first pixel that differs from a fresh renderer's full repaint, as "x,y
+    // kept vs repainted", or "" when there is none.
+    std::string differenceFromFullRepaint(const DisplayObject& root) const {
+        Renderer::forgetSharedMasks();
+        Renderer fresh;
+        auto full = BitmapData::create(pixels->width(), pixels->height(), true, BACKGROUND);
+        cairo_t* cr = cairo_create(full->surface());
+        fresh.render(cr, root, {});
+        cairo_destroy(cr);
+        full->markDirty();
+        for (int32_t y = 0; y < full->height(); ++y)
+            for (int32_t x = 0; x < full->width(); ++x)
+                if (pixels->getPixel32(x, y) != full->getPixel32(x, y)) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%d,%d %08x vs %08x", x, y, pixels->getPixel32(x, y),
+                                  full->getPixel32(x, y));
+                    return text;
+                }
+        return "";
+    }
+};
+
+} // namespace
+
+TEST(RendererChanges, AChangeOfStackingOrderAloneIsRedrawn) {
+    // Overlapping opaque squares, so any order shows differently where they
+    // meet; nothing about them changes but their order.
+    struct Case {
+        const char* name;
+        std::function<void(Sprite& stage, std::vector<std::shared_ptr<DisplayObject>>& squares)> restack;
+    };
+    const Case cases[] = {
+        {"the top one moved to the bottom", [](Sprite& stage, auto& s) { stage.setChildIndex(s[3], 0); }},
+        {"the bottom one moved to the top", [](Sprite& stage, auto& s) { stage.setChildIndex(s[0], 3); }},
+        {"a middle one moved up by one", [](Sprite& stage, auto& s) { stage.setChildIndex(s[1], 2); }},
+        {"the two at the top swapped", [](Sprite& stage, auto& s) { stage.setChildIndex(s[3], 2); }},
+        {"the two at the ends swapped",
+         [](Sprite& stage, auto& s) {
+             stage.setChildIndex(s[0], 3);
+             stage.setChildIndex(s[3], 0);
+         }},
+        {"a child added under the others",
+         [](Sprite& stage, auto&) { stage.addChildAt(rect(0, 0, 30, 30, 0x000000), 0); }},
+        {"a child added between two",
+         [](Sprite& stage, auto&) { stage.addChildAt(rect(9, 9, 4, 4, 0xFFFFFF), 2); }},
+        {"a nested child moved to the bottom of its sprite",
+         [](Sprite&, auto& s) {
+             auto& nest = static_cast<Sprite&>(*s[2]);
+             nest.setChildIndex(nest.getChildAt(1), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto stage = Sprite::create();
+        auto nest = Sprite::create();
+        nest->addChild(rect(10, 4, 8, 8, 0x00FFFF));
+        nest->addChild(rect(14, 8, 8, 8, 0xFF00FF));
+        std::vector<std::shared_ptr<DisplayObject>> squares{rect(4, 4, 10, 10, 0xFF0000),
+                                                            rect(8, 8, 10, 10, 0x00FF00), nest,
+                                                            rect(6, 12, 10, 10, 0x0000FF, 0.5)};
+        for (const auto& square : squares)
+            stage->addChild(square);
+        KeptTarget target(30, 30);
+        target.renderChanges(*stage);
+        ASSERT_EQ(target.differenceFromFullRepaint(*stage), "") << "first frame";
+        c.restack(*stage, squares);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << c.name;
+    }
+}
+
+TEST(RendererChanges, ALargerTargetIsPaintedWhole) {
+    // A window grown: the renderer goes on with a new, larger target whose
+    // pixels are anything. The shapes stay inside the old size, so only the
+    // background shows in the new area.
+    auto stage = Sprite::create();
+    stage->addChild(rect(2, 2, 10, 10, 0xFF0000));
+    stage->addChild(rect(6, 6, 10, 10, 0x00FF00, 0.5));
+    KeptTarget target(20, 20);
+    target.renderChanges(*stage);
+    for (auto [width, height] : {std::pair{40, 20}, std::pair{40, 50}, std::pair{60, 60}}) {
+        target.resize(width, height);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << width << " x " << height;
+    }
+}
+
+TEST(RendererChanges, ABitmapAddedOnTopOfAMaskIsRedrawnWhenItsPixelsChange) {
+    // A mask gaining children on top is redrawn only under them; a picture among
+    // them must still be watched for its pixels.
+    for (bool clippingItem : {true, false}) {
+        auto stage = Sprite::create();
+        auto mask = Sprite::create();
+        auto view = rect(0, 0, 20, 20, 0x3366CC);
+        mask->addChild(rect(0, 0, 4, 4, 0x000000));
+        if (clippingItem) {
+            mask->setDepth(1);
+            mask->setClipDepth(3);
+            view->setDepth(2);
+            stage->addChild(mask);
+            stage->addChild(view);
+        } else {
+            stage->addChild(view);
+            stage->addChild(mask);
+            view->setMask(mask);
+        }
+        KeptTarget target(20, 20);
+        target.renderChanges(*stage);
+        auto pixels = BitmapData::create(6, 6, true, 0);
+        auto picture = Bitmap::create(pixels);
+        auto holder = Sprite::create();
+        holder->addChild(picture);
+        holder->setX(8);
+        holder->setY(8);
+        const char* name = clippingItem ? "clipping item" : "mask";
+        mask->addChild(holder);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << name << ": picture added";
+        pixels->fillRect(Rectangle(1, 1, 3, 3), 0xFF000000);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << name << ": its pixels drawn";
+        pixels->fillRect(Rectangle(0, 0, 6, 6), 0);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << name << ": its pixels cleared";
+        mask->addChild(rect(16, 0, 4, 4, 0x000000));
+        pixels->setPixel32(5, 5, 0xFF000000);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "")
+            << name << ": pixels drawn as a child is added";
+    }
+}
