@@ -158,8 +158,12 @@ class MainTimeline : public platform::MovieClip {
     std::shared_ptr<platform::DisplayObject> thumbnail(int32_t number) const;
     // window.y + window.height + 25: where the chooser and "GUARDAR" stand.
     double belowWindowY() const;
-    // A new 310 x 320 canvas with history off, painting with diamondBrush.
+    // A new 310 x 320 canvas with history off, painting with diamondBrush, its
+    // bitmap at the screen's device density.
     std::shared_ptr<canvas::DrawingCanvas> newCanvas();
+    // Keeps the canvas's bitmap at the screen's device density when the window's
+    // scale changes (the stage's resize).
+    void matchCanvasToScreen(platform::Event& event);
     // The body shared by traerescenario1..6.
     void choosePage(int32_t number);
     // Brings "GUARDAR" back and clears the status text after an upload, while

@@ -84,7 +84,15 @@ std::shared_ptr<canvas::DrawingCanvas> MainTimeline::newCanvas() {
     auto fresh = canvas::DrawingCanvas::create(static_cast<uint32_t>(CANVAS_WIDTH),
                                                static_cast<uint32_t>(CANVAS_HEIGHT), 0, nullptr, nullptr);
     fresh->setActiveTool(diamondBrush);
+    if (platform::Stage* owner = stage())
+        fresh->setDensity(owner->contentsScaleFactor());
     return fresh;
+}
+
+void MainTimeline::matchCanvasToScreen(platform::Event&) {
+    platform::Stage* owner = stage();
+    if (canvas && owner)
+        canvas->setDensity(owner->contentsScaleFactor());
 }
 
 void MainTimeline::frame352() {
@@ -95,6 +103,10 @@ void MainTimeline::frame352() {
         window->addChild(canvas);
 
     platform::Stage* owner = stage();
+    // A second visit registers nothing new: the same listener is kept once.
+    if (owner)
+        owner->addEventListener(platform::Event::RESIZE,
+                                platform::listener(this, &MainTimeline::matchCanvasToScreen));
     dibujobt1 = simbolo1::create();
     dibujobt2 = simbolo2::create();
     dibujobt3 = simbolo3::create();

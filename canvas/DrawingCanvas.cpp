@@ -78,15 +78,13 @@ DrawingCanvas::DrawingCanvas(CreateKey, uint32_t width, uint32_t height)
     : _canvasWidth(width), _canvasHeight(height) {
     checkPropertyLimits();
     _tool = BrushTool::create(16, 0x000000, 1, 0, BrushType::DIAMOND);
-    auto strokeLayer = StrokeLayer::create();
-    // The commit draws the stroke into the bitmap at 1:1.
-    strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
-    drawing_layer = strokeLayer;
+    drawing_layer = StrokeLayer::create();
     object_layer = platform::Sprite::create();
     container = platform::Sprite::create();
     _bmp = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight), true,
                               TRANSPARENT_WHITE);
     canvas = platform::Bitmap::create(_bmp, "auto", false);
+    showBitmap();
     addChild(container);
     container->addChild(canvas);
     container->addChild(drawing_layer);
@@ -136,15 +134,15 @@ void DrawingCanvas::checkPropertyLimits() {
 
 void DrawingCanvas::resizeCanvas() {
     if (_bmp) {
+        // A larger canvas may not hold as many raster pixels per canvas pixel.
+        if (_density > maxDensity())
+            setDensity(maxDensity());
         auto old = _bmp->clone();
         _bmp->dispose();
-        _bmp = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight),
-                                  true, TRANSPARENT_WHITE);
+        _bmp = BitmapData::create(rasterWidth(_density), rasterHeight(_density), true, TRANSPARENT_WHITE);
         _bmp->copyPixels(*old, old->rect(), Point(0, 0));
         old->dispose();
-        canvas->setBitmapData(_bmp);
-        if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(drawing_layer))
-            strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
+        showBitmap();
     }
     setScrollRect(platform::Rectangle(0, 0, _canvasWidth, _canvasHeight));
 }
@@ -194,18 +192,13 @@ void DrawingCanvas::clearCanvas() {
 std::shared_ptr<BitmapData> DrawingCanvas::drawing(bool transparent) {
     // No selection frame belongs in the picture.
     _objectManager->deselectAll();
-    auto result = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight),
-                                     transparent, transparent ? TRANSPARENT_WHITE : 0xFFFFFFFF);
-    // The container's own zoom and position do not apply to a draw of it, so this
-    // is in canvas pixels whatever the view.
-    result->draw(*container);
-    return result;
+    return composed(transparent, 1);
 }
 
 void DrawingCanvas::drawToCanvas(const std::shared_ptr<platform::DisplayObject>& source) {
     if (!source)
         return;
-    _bmp->draw(*source);
+    _bmp->draw(*source, toRaster());
     if (_maxHistoryLength != 0)
         writeToHistory();
 }
@@ -213,7 +206,7 @@ void DrawingCanvas::drawToCanvas(const std::shared_ptr<platform::DisplayObject>&
 void DrawingCanvas::drawToCanvas(const std::shared_ptr<BitmapData>& source) {
     if (!source || source->isDisposed())
         return;
-    _bmp->draw(*source);
+    _bmp->draw(*source, toRaster());
     if (_maxHistoryLength != 0)
         writeToHistory();
 }
@@ -357,15 +350,15 @@ void DrawingCanvas::adjustShapeType(bool shiftKey) {
 }
 
 void DrawingCanvas::commitLayer(const std::optional<std::string>& mode) {
-    _bmp->draw(*drawing_layer, platform::Matrix(), std::nullopt, mode.value_or(ToolMode::NORMAL),
-               std::nullopt, false);
+    _bmp->draw(*drawing_layer, toRaster(), std::nullopt, mode.value_or(ToolMode::NORMAL), std::nullopt,
+               false);
 }
 
 void DrawingCanvas::commitStroke() {
     auto tool = std::dynamic_pointer_cast<BitmapTool>(_tool);
     if (!drawing_layer->filters().empty()) {
-        // The blur is in canvas pixels while the layer is drawn at 1:1 here, so the
-        // zoom that enlarged it on screen is taken out.
+        // The blur is in canvas pixels while the layer is drawn at the bitmap's
+        // density here, so the zoom that enlarged it on screen is taken out.
         double blur = 0;
         if (auto brush = std::dynamic_pointer_cast<BrushTool>(_tool)) {
             blur = brush->blur();
@@ -373,7 +366,8 @@ void DrawingCanvas::commitStroke() {
                        std::dynamic_pointer_cast<platform::BlurFilter>(drawing_layer->filters().front())) {
             blur = filter->blurX();
         }
-        drawing_layer->setFilters({platform::BlurFilter::create(blur / _zoom, blur / _zoom, MEDIUM_QUALITY)});
+        drawing_layer->setFilters(
+            {platform::BlurFilter::create(blur * _density / _zoom, blur * _density / _zoom, MEDIUM_QUALITY)});
     }
     commitLayer(tool ? tool->mode() : std::optional<std::string>(ToolMode::NORMAL));
     drawing_layer->graphics().clear();

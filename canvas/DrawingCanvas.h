@@ -2,6 +2,7 @@
 
 #include "canvas/tools/ITool.h"
 #include "platform/display/Sprite.h"
+#include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
 
@@ -56,6 +57,20 @@ class DrawingCanvas : public platform::Sprite {
                                                  std::shared_ptr<platform::DisplayObject> overlay = nullptr,
                                                  std::shared_ptr<platform::DisplayObject> underlay = nullptr);
     ~DrawingCanvas() override;
+
+    // Raster pixels of the bitmap per canvas pixel, 1 by default. The owner gives
+    // the screen's device scale here so that committed paint is as sharp as the
+    // stroke being drawn; the bitmap is then ceil(canvasWidth * density) x
+    // ceil(canvasHeight * density) and shown scaled down by the density.
+    // Coordinates, tools and every call stay in canvas pixels, and at density 1
+    // the canvas works exactly as without one. Values below 1, NaN and infinities
+    // give 1; values above maxDensity() are capped. A change re-samples the
+    // picture and the history's snapshots once (what is painted may soften).
+    double density() const { return _density; }
+    void setDensity(double value);
+    // The largest density whose bitmap stays within the platform's bitmap limits
+    // at the current size; at least 1.
+    double maxDensity() const;
 
     // Resizing keeps the committed pixels at the top left; a larger canvas gets
     // transparent white in the new area. Zoom, view, history, stroke and objects stay.
@@ -157,6 +172,23 @@ class DrawingCanvas : public platform::Sprite {
     void addToStageHandler(platform::Event& event);
     void checkPropertyLimits();
     void resizeCanvas();
+    // A side of side canvas pixels in raster pixels at a density.
+    static int32_t rasterSide(uint32_t side, double density);
+    // from drawn scaled by factor into a new transparent bitmap of width x height,
+    // filtered (an area average where it shrinks).
+    static std::shared_ptr<platform::BitmapData> resampled(const platform::BitmapData& from, int32_t width,
+                                                           int32_t height, double factor);
+    int32_t rasterWidth(double density) const { return rasterSide(_canvasWidth, density); }
+    int32_t rasterHeight(double density) const { return rasterSide(_canvasHeight, density); }
+    // Canvas pixels to the bitmap's raster pixels.
+    platform::Matrix toRaster() const;
+    // Makes the Bitmap child show _bmp at canvas size and the stroke layer match it.
+    void showBitmap();
+    // The composed canvas (underlay, bitmap, stroke, overlay, objects) drawn at
+    // scale raster pixels per canvas pixel into a new bitmap.
+    std::shared_ptr<platform::BitmapData> composed(bool transparent, double scale);
+    // Re-samples every snapshot from one density to another.
+    void resampleHistory(double from, double to);
     void initHistory(int32_t length);
     void writeToHistory();
     void restoreFromHistory();
@@ -194,6 +226,7 @@ class DrawingCanvas : public platform::Sprite {
     uint32_t _canvasWidth = 0;
     uint32_t _canvasHeight = 0;
     double _zoom = 1.0;
+    double _density = 1.0;
     uint32_t _minZoom = 1;
     uint32_t _maxZoom = 0;
     // Oldest first; a deque, since the oldest is dropped as often as the newest.

@@ -10,6 +10,7 @@
 // is the glow at full alpha, so the colour's alpha is applied once instead of
 // squared, and the mask keeps the shape of the area whatever the alpha difference
 // of the pixels it replaces.
+#include "canvas/CanvasObjectManager.h"
 #include "canvas/DrawingCanvas.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BoxBlur.h"
@@ -17,6 +18,7 @@
 #include "platform/bitmap/PixelMath.h"
 #include "platform/bitmap/SpanFill.h"
 #include "platform/core/NumberConversions.h"
+#include "platform/geom/Rectangle.h"
 
 #include <algorithm>
 #include <optional>
@@ -122,7 +124,7 @@ struct AreaMask {
 // The soft-edged fill: the area's shape blurred and strengthened as the gradient
 // glow of the runtime's fill does it, looked up in the glow's palette, laid over
 // the bitmap through the glow at full alpha.
-void fillSoftly(const FillJob& job, uint32_t color, int32_t strength) {
+void fillSoftly(const FillJob& job, uint32_t color, int32_t strength, double density) {
     const int32_t w = job.width, h = job.height;
     AreaMask area(w, h);
     if (job.picture) {
@@ -135,8 +137,8 @@ void fillSoftly(const FillJob& job, uint32_t color, int32_t strength) {
     }
 
     namespace kernels = platform::filterKernels;
-    const kernels::GlowSpec glow =
-        kernels::glowSpec(2.0, 2.0, platform::BitmapFilterQuality::HIGH, double(strength), 1.0);
+    const kernels::GlowSpec glow = kernels::glowSpec(
+        2.0 * density, 2.0 * density, platform::BitmapFilterQuality::HIGH, double(strength), 1.0);
     const int32_t reachX = kernels::blurReach(glow.boxX, glow.passes);
     const int32_t reachY = kernels::blurReach(glow.boxY, glow.passes);
     const int32_t left = std::max(0, area.left - reachX), right = std::min(w, area.right + reachX);
@@ -169,7 +171,7 @@ void fillSoftly(const FillJob& job, uint32_t color, int32_t strength) {
 
 void DrawingCanvas::fill(const platform::Point& point, uint32_t color, bool useEntireCanvas,
                          bool useAdvancedFill, int32_t smoothStrength) {
-    if (!_bmp->rect().containsPoint(point))
+    if (!platform::Rectangle(0, 0, _canvasWidth, _canvasHeight).containsPoint(point))
         return;
     // A glow of no strength paints nothing, so there is nothing to record either.
     if (useAdvancedFill && smoothStrength <= 0)
@@ -180,7 +182,8 @@ void DrawingCanvas::fill(const platform::Point& point, uint32_t color, bool useE
     std::shared_ptr<platform::BitmapData> picture;
     if (useEntireCanvas) {
         object_layer->setVisible(false);
-        picture = drawing(true);
+        _objectManager->deselectAll();
+        picture = composed(true, _density);
         object_layer->setVisible(true);
         picture->flush();
     }
@@ -189,15 +192,15 @@ void DrawingCanvas::fill(const platform::Point& point, uint32_t color, bool useE
                 picture ? std::optional<Rows>(Rows(*picture)) : std::nullopt,
                 _bmp->width(),
                 _bmp->height(),
-                platform::toInt32(point.x),
-                platform::toInt32(point.y),
+                std::min(platform::toInt32(point.x * _density), _bmp->width() - 1),
+                std::min(platform::toInt32(point.y * _density), _bmp->height() - 1),
                 0,
                 platform::BitmapData::premultiply(color)};
     job.target = (job.picture ? *job.picture : job.bitmap)(job.y)[job.x];
     // A start pixel that already has the colour is left alone, as a flood fill leaves it.
     if (job.paint != job.target) {
         if (useAdvancedFill)
-            fillSoftly(job, color, smoothStrength);
+            fillSoftly(job, color, smoothStrength, _density);
         else
             fillPlainly(job);
     }
@@ -209,12 +212,15 @@ void DrawingCanvas::fill(const platform::Point& point, uint32_t color, bool useE
 }
 
 uint32_t DrawingCanvas::getColorAtPoint(const platform::Point& point, bool useEntireCanvas) {
-    if (!_bmp->rect().containsPoint(point))
+    if (!platform::Rectangle(0, 0, _canvasWidth, _canvasHeight).containsPoint(point))
         return 0;
-    const int32_t x = platform::toInt32(point.x);
-    const int32_t y = platform::toInt32(point.y);
+    // The raster pixel under the point, which the bitmap's last column or row
+    // holds even where it reaches past the canvas.
+    const int32_t x = std::min(platform::toInt32(point.x * _density), _bmp->width() - 1);
+    const int32_t y = std::min(platform::toInt32(point.y * _density), _bmp->height() - 1);
     if (useEntireCanvas) {
-        auto picture = drawing(false);
+        _objectManager->deselectAll();
+        auto picture = composed(false, _density);
         const uint32_t result = picture->getPixel32(x, y);
         picture->dispose();
         return result;

@@ -3,6 +3,7 @@
 #include "platform/bitmap/BitmapData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace canvas {
 
@@ -27,8 +28,8 @@ uint32_t DrawingCanvas::historyLength() const {
 }
 
 uint32_t DrawingCanvas::maxHistoryLength() const {
-    const uint64_t fitting =
-        std::max<uint64_t>(MAX_HISTORY_BYTES / snapshotCost(_canvasWidth, _canvasHeight), 1);
+    const uint64_t fitting = std::max<uint64_t>(
+        MAX_HISTORY_BYTES / snapshotCost(rasterWidth(_density), rasterHeight(_density)), 1);
     return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(_maxHistoryLength), fitting));
 }
 
@@ -80,6 +81,31 @@ void DrawingCanvas::restoreFromHistory() {
     temporary->copyPixels(*snapshot, snapshot->rect(), platform::Point(0, 0));
     _bmp->copyPixels(*temporary, temporary->rect(), platform::Point(0, 0));
     temporary->dispose();
+}
+
+void DrawingCanvas::resampleHistory(double from, double to) {
+    if (!_history)
+        return;
+    _historyBytes = 0;
+    for (auto& snapshot : *_history) {
+        // A snapshot taken before a resize has its own canvas size.
+        const auto width = uint32_t(std::max(1L, std::lround(snapshot->width() / from)));
+        const auto height = uint32_t(std::max(1L, std::lround(snapshot->height() / from)));
+        auto fresh = resampled(*snapshot, rasterSide(width, to), rasterSide(height, to), to / from);
+        snapshot->dispose();
+        snapshot = fresh;
+        _historyBytes += snapshotCost(*snapshot);
+    }
+    // A denser picture may no longer fit the history's memory: the snapshots
+    // farthest from the one shown go first.
+    while (_history->size() > 1 && _historyBytes > MAX_HISTORY_BYTES) {
+        if (_historyPosition > 0) {
+            dropOldestSnapshot();
+            --_historyPosition;
+        } else {
+            dropNewestSnapshot();
+        }
+    }
 }
 
 void DrawingCanvas::prevHistory() {

@@ -435,7 +435,9 @@ void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& mat
     cairo_rectangle(cr, 0, 0, from.width(), from.height());
     cairo_clip(cr);
     cairo_set_source_surface(cr, from.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // GOOD filters like BILINEAR but averages the area of a picture drawn smaller,
+    // rather than picking a few of its pixels.
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, cairoOperatorFor(blendOperationFromName(blendMode)));
     cairo_paint(cr);
     cairo_destroy(cr);

@@ -1,6 +1,7 @@
 #include "platform/display/Stage.h"
 
 #include "platform/display/Sprite.h"
+#include "platform/events/Event.h"
 #include "platform/events/FocusEvent.h"
 
 #include <algorithm>
@@ -36,6 +37,13 @@ std::shared_ptr<Stage> Stage::current() {
 void Stage::setStageSize(int32_t width, int32_t height) {
     m_stageWidth = width;
     m_stageHeight = height;
+}
+
+void Stage::setContentsScaleFactor(double value) {
+    if (!(std::isfinite(value) && value > 0) || value == m_contentsScaleFactor)
+        return;
+    m_contentsScaleFactor = value;
+    dispatchEvent(Event::create(Event::RESIZE));
 }
 
 void Stage::setFrameRate(double value) {

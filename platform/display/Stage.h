@@ -43,6 +43,13 @@ class Stage : public DisplayObjectContainer {
     // Set by the host when the stage's size in stage pixels changes.
     void setStageSize(int32_t width, int32_t height);
 
+    // Device pixels per stage pixel where the stage is shown: 1 until the host says
+    // otherwise (a window at scale 3 gives 3). The host sets it at start and at every
+    // change of the window's size; a change dispatches Event.RESIZE on the stage.
+    // Values that are not finite or not above 0 are ignored.
+    double contentsScaleFactor() const { return m_contentsScaleFactor; }
+    void setContentsScaleFactor(double value);
+
     // Frames a second, 0.01 to 1000 (values beyond are clamped, NaN ignored).
     double frameRate() const { return m_frameRate; }
     void setFrameRate(double value);
@@ -81,6 +88,7 @@ class Stage : public DisplayObjectContainer {
 
     int32_t m_stageWidth = WIDTH;
     int32_t m_stageHeight = HEIGHT;
+    double m_contentsScaleFactor = 1;
     double m_frameRate = 25;
     std::weak_ptr<InteractiveObject> m_focus;
     // Set while focusOut goes out, so a listener that moves the focus does not start

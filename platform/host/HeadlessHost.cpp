@@ -5,6 +5,7 @@
 #include "platform/host/StagePainter.h"
 #include "platform/render/Renderer.h"
 
+#include <cmath>
 #include <memory>
 
 namespace platform {
@@ -56,11 +57,22 @@ void HeadlessHost::typeText(const std::string& utf8) {
     m_loop.input().textInput(utf8);
 }
 
+void HeadlessHost::setContentsScaleFactor(double value) {
+    m_loop.stage()->setContentsScaleFactor(value);
+}
+
 std::shared_ptr<BitmapData> HeadlessHost::capture() const {
     const auto& stage = m_loop.stage();
-    auto bitmap = BitmapData::create(stage->stageWidth(), stage->stageHeight(), false, 0xFFFFFFFF);
+    const double scale = stage->contentsScaleFactor();
+    if (scale != m_renderedScale) {
+        // A window at a new scale starts its picture afresh too.
+        m_renderer = std::make_unique<Renderer>();
+        m_renderedScale = scale;
+    }
+    auto bitmap = BitmapData::create(int32_t(std::ceil(stage->stageWidth() * scale)),
+                                     int32_t(std::ceil(stage->stageHeight() * scale)), false, 0xFFFFFFFF);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(bitmap->surface()), cairo_destroy);
-    paintStage(cr.get(), *stage, Matrix(), *m_renderer);
+    paintStage(cr.get(), *stage, Matrix(scale, 0, 0, scale, 0, 0), *m_renderer);
     cr.reset();
     bitmap->markDirty();
     return bitmap;

@@ -63,8 +63,14 @@ class HeadlessHost {
     // Modifier keys held for the following input calls.
     void setModifiers(Modifiers modifiers) { m_modifiers = modifiers; }
 
-    // What the stage shows now: a new opaque stageWidth x stageHeight bitmap, the
-    // display list drawn over the white stage.
+    // Shows the stage as a window at this many device pixels per stage pixel
+    // would: sets the stage's contentsScaleFactor (dispatching its resize) and
+    // the scale capture() draws at. Input stays in stage pixels.
+    void setContentsScaleFactor(double value);
+
+    // What the stage shows now: a new opaque bitmap of the stage's size times its
+    // contentsScaleFactor (rounded up), the display list drawn over the white
+    // stage at that scale.
     std::shared_ptr<BitmapData> capture() const;
 
     FrameLoop& loop() { return m_loop; }
@@ -74,7 +80,9 @@ class HeadlessHost {
     FrameLoop m_loop;
     Modifiers m_modifiers;
     // Kept across captures, as the window keeps its own, so its caches are exercised.
-    std::unique_ptr<Renderer> m_renderer;
+    mutable std::unique_ptr<Renderer> m_renderer;
+    // The scale m_renderer last drew at.
+    mutable double m_renderedScale = 1;
 };
 
 } // namespace platform

@@ -152,6 +152,9 @@ void WindowHost::updateViewport() {
     m_pixelDensity = surface && pointsWide > 0 ? double(surface->w) / pointsWide : 1.0;
     const auto& stage = m_loop.stage();
     m_viewport = Viewport::fit(pointsWide, pointsHigh, stage->stageWidth(), stage->stageHeight());
+    // A window with no area (being minimised) says nothing about the screen's density.
+    if (pointsWide > 0 && pointsHigh > 0)
+        stage->setContentsScaleFactor(m_viewport.scale * m_pixelDensity);
 }
 
 Modifiers WindowHost::modifiers() const {

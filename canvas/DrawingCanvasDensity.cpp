@@ -1,0 +1,100 @@
+// The bitmap's density of DrawingCanvas: the committed picture kept at the
+// screen's device pixels while every coordinate stays in canvas pixels.
+#include "canvas/DrawingCanvas.h"
+#include "canvas/StrokeLayer.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/Bitmap.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+
+namespace canvas {
+
+namespace {
+
+constexpr uint32_t TRANSPARENT_WHITE = 0x00FFFFFF;
+
+} // namespace
+
+// Products like 310 * 1.1 land a hair above a whole number, which must not cost
+// a column of its own.
+int32_t DrawingCanvas::rasterSide(uint32_t side, double density) {
+    return std::max(1, int32_t(std::ceil(double(side) * density - 1e-9)));
+}
+
+// The edge pixels are repeated outward, so that the border does not fade into
+// the transparent outside.
+std::shared_ptr<platform::BitmapData> DrawingCanvas::resampled(const platform::BitmapData& from,
+                                                               int32_t width, int32_t height, double factor) {
+    auto to = platform::BitmapData::create(width, height, true, TRANSPARENT_WHITE);
+    from.flush();
+    to->flush();
+    cairo_t* cr = cairo_create(to->surface());
+    cairo_scale(cr, factor, factor);
+    cairo_rectangle(cr, 0, 0, from.width(), from.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, from.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    to->markDirty();
+    return to;
+}
+
+platform::Matrix DrawingCanvas::toRaster() const {
+    return platform::Matrix(_density, 0, 0, _density, 0, 0);
+}
+
+double DrawingCanvas::maxDensity() const {
+    using platform::BitmapData;
+    const double w = _canvasWidth;
+    const double h = _canvasHeight;
+    // Each side may round up by one pixel: (w d + 1)(h d + 1) <= MAX_PIXELS.
+    const double b = w + h;
+    const double c = 1 - double(BitmapData::MAX_PIXELS);
+    const double byArea = (-b + std::sqrt(b * b - 4 * w * h * c)) / (2 * w * h);
+    const double bySide = double(BitmapData::MAX_SIDE) / std::max(w, h);
+    return std::max(1.0, std::floor(std::min(byArea, bySide) * 1024) / 1024);
+}
+
+void DrawingCanvas::setDensity(double value) {
+    const double density = std::isfinite(value) && value > 1 ? std::min(value, maxDensity()) : 1.0;
+    if (density == _density)
+        return;
+    auto fresh = resampled(*_bmp, rasterWidth(density), rasterHeight(density), density / _density);
+    _bmp->dispose();
+    _bmp = fresh;
+    resampleHistory(_density, density);
+    _density = density;
+    showBitmap();
+}
+
+void DrawingCanvas::showBitmap() {
+    canvas->setBitmapData(_bmp);
+    canvas->setScaleX(1 / _density);
+    canvas->setScaleY(1 / _density);
+    // At 1:1 on the screen a smoothed picture shows its very pixels; drawn at
+    // canvas size (a snapshot) it is averaged down instead of picked pixel by pixel.
+    canvas->setSmoothing(_density != 1);
+    if (_density == 1)
+        if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(drawing_layer))
+            strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
+}
+
+std::shared_ptr<platform::BitmapData> DrawingCanvas::composed(bool transparent, double scale) {
+    auto result =
+        platform::BitmapData::create(rasterSide(_canvasWidth, scale), rasterSide(_canvasHeight, scale),
+                                     transparent, transparent ? TRANSPARENT_WHITE : 0xFFFFFFFF);
+    // The container's own zoom and position do not apply to a draw of it, so this
+    // is in canvas pixels whatever the view.
+    if (scale == 1)
+        result->draw(*container);
+    else
+        result->draw(*container, platform::Matrix(scale, 0, 0, scale, 0, 0));
+    return result;
+}
+
+} // namespace canvas
