@@ -51,6 +51,12 @@ expect 2 stderr 'unexpected argument "extra"' -- extra
 for bad in '[' ':::::' '127.0.0.1:99999' ':-1' ':80:80' "$(printf 'a%.0s' {1..300})"; do
     expect 2 stderr '--upload-host: ' -- --upload-host "$bad"
 done
+# The highest port is taken, the next refused at start, not when a picture is sent.
+expect 0 stdout '^$' -- --frames 1 --upload-host localhost:65535
+for bad in localhost:65536 127.0.0.1:65536 '[::1]:65536'; do
+    expect 2 stderr '^brovela: --upload-host: .*must be a number from 1 to 65535$' -- --frames 1 --upload-host "$bad"
+    BROVELA_UPLOAD_HOST="$bad" expect 2 stderr '^brovela: BROVELA_UPLOAD_HOST: .*from 1 to 65535$' -- --frames 1
+done
 BROVELA_UPLOAD_HOST='bad host' expect 2 stderr '^brovela: BROVELA_UPLOAD_HOST: ' -- --frames 1
 # The environment is read only when it is used: help and version never fail on
 # it, and a host on the command line stands in for it.

@@ -8,11 +8,12 @@
 using app::UploadServer;
 
 TEST(UploadHost, TakesNamesAddressesAndPorts) {
-    for (const std::string& good : std::vector<std::string>{
-             "localhost", "example.org", "a-b.example.org:8080", "127.0.0.1", "127.0.0.1:1", "[::1]",
-             "[::1]:65535", "[2001:db8::7]:80", "x1.y2", std::string(63, 'a') + ".org",
-             std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-                 std::string(61, 'd')})
+    for (const std::string& good :
+         std::vector<std::string>{"localhost", "example.org", "a-b.example.org:8080", "127.0.0.1",
+                                  "127.0.0.1:1", "localhost:65535", "[::1]", "[::1]:65535",
+                                  "[2001:db8::7]:80", "x1.y2", std::string(63, 'a') + ".org",
+                                  std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                      std::string(63, 'c') + "." + std::string(61, 'd')})
         EXPECT_EQ(UploadServer::checkHost(good), "") << good;
 }
 
@@ -26,6 +27,10 @@ TEST(UploadHost, RefusesEverythingElseWithAReason) {
                                                            ":::::",
                                                            "::1",
                                                            "127.0.0.1:99999",
+                                                           "127.0.0.1:65536",
+                                                           "localhost:65536",
+                                                           "[::1]:65536",
+                                                           "host:100000",
                                                            "127.0.0.1:0",
                                                            ":-1",
                                                            ":80",
