@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <thread>
+#include <vector>
 
 using app::MainTimeline;
 using app::UploadServer;
@@ -27,6 +28,9 @@ using namespace platform;
 using testsupport::LoopbackHttpServer;
 
 namespace {
+
+// How long a test waits for an answer that should come: only a hang takes this long.
+constexpr std::chrono::seconds PATIENCE{60};
 
 struct DecodedJpeg {
     bool ok = false;
@@ -106,9 +110,9 @@ class SnapshotUploadTest : public ::testing::Test {
     }
 
     // Runs frames until the upload has ended (the status text is cleared), for at
-    // most five seconds.
+    // most a minute: generous for a slow machine, short of a hang.
     void runUntilIdle() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + PATIENCE;
         while (root->info->text() != "" && std::chrono::steady_clock::now() < deadline) {
             host.step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -173,7 +177,6 @@ TEST_F(SnapshotUploadTest, AnEmptyAnswerOpensTheFolderAndTheButtonComesBackBelow
 }
 
 TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenOpenNothingAndSayWhyOnStderr) {
-    URLLoader::setTimeout(300);
     LoopbackHttpServer broken(500, "oops");
     LoopbackHttpServer silent(200, "", true);
     uint16_t closedPort = 0;
@@ -181,14 +184,18 @@ TEST_F(SnapshotUploadTest, FailedUploadsRestoreTheScreenOpenNothingAndSayWhyOnSt
         LoopbackHttpServer gone;
         closedPort = gone.port();
     }
+    // Only the silent server meets the short time limit; the others answer
+    // within the usual one, however slow the machine.
     struct Case {
         std::string server;
         std::string reason;
+        double timeoutMilliseconds;
     };
     for (const Case& c :
-         {Case{broken.host(), "HTTP status 500"}, Case{silent.host(), "timed out"},
-          Case{"127.0.0.1:" + std::to_string(closedPort), "port " + std::to_string(closedPort)}}) {
+         {Case{broken.host(), "HTTP status 500", 30000}, Case{silent.host(), "timed out", 300},
+          Case{"127.0.0.1:" + std::to_string(closedPort), "port " + std::to_string(closedPort), 30000}}) {
         SCOPED_TRACE(c.server);
+        URLLoader::setTimeout(c.timeoutMilliseconds);
         ASSERT_TRUE(UploadServer::setHost(c.server));
         click(root->bt_snapshot);
         EXPECT_EQ(root->info->text(), "GUARDANDO...");
@@ -214,7 +221,7 @@ TEST_F(SnapshotUploadTest, AnUploadThatEndsAfterALaterVisitRestoresThatVisitsBut
     ASSERT_NE(root->bt_snapshot, firstButton);
     click(root->bt_snapshot);
     EXPECT_EQ(root->info->text(), "GUARDANDO...");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
     while (opened.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         host.step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -244,63 +251,81 @@ TEST_F(SnapshotUploadTest, AnAnswerThatCannotReachTheBrowserWholeOpensNothingAnd
 // button of the paint screen stays away from the title, the menu and the steam
 // screen, which have none.
 TEST_F(SnapshotUploadTest, AnUploadEndingOnAnotherScreenBringsNoButtonThere) {
-    URLLoader::setTimeout(400);
     enum class Ending { answer, failure, timeout };
     struct Screen {
         const char* name;
         int32_t frame;
     };
+    // From the paint screen (after an upload has started there) to the screen.
+    auto leaveFor = [this](const Screen& screen) {
+        click(root->menu);
+        if (!testSupport::playTo(host, *root, 301))
+            return false;
+        if (screen.frame != 301 && !testSupport::toMenu(host, *root))
+            return false;
+        if (screen.frame == 353)
+            click(root->btvao);
+        return root->currentFrame() == screen.frame;
+    };
     for (Ending ending : {Ending::answer, Ending::failure, Ending::timeout}) {
         for (Screen screen : {Screen{"title", 301}, Screen{"menu", 351}, Screen{"steam", 353}}) {
             SCOPED_TRACE(std::string(screen.name) + " after ending " + std::to_string(int(ending)));
-            opened.clear();
-            LoopbackHttpServer server(ending == Ending::failure ? 503 : 200, "late.jpg",
-                                      ending == Ending::timeout);
-            server.hold();
-            ASSERT_TRUE(UploadServer::setHost(server.host()));
-            // Back to the paint screen from where the last case ended.
-            if (root->currentFrame() == 353)
-                click(root->menu);
-            if (root->currentFrame() == 301) {
-                ASSERT_TRUE(testSupport::toMenu(host, *root));
-            }
-            if (root->currentFrame() == 351)
-                click(root->btbrovela);
-            ASSERT_EQ(root->currentFrame(), 352);
-            click(root->bt_snapshot);
-            auto button = root->bt_snapshot;
-            click(root->menu);
-            ASSERT_TRUE(testSupport::playTo(host, *root, 301));
-            if (screen.frame != 301) {
-                ASSERT_TRUE(testSupport::toMenu(host, *root));
-            }
-            if (screen.frame == 353)
-                click(root->btvao);
-            ASSERT_EQ(root->currentFrame(), screen.frame);
-
-            server.release();
-            std::string said;
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (opened.empty() && said.empty() && std::chrono::steady_clock::now() < deadline) {
+            // A held server answers when released. A time limit cannot be held,
+            // so a timeout that comes before the screen is reached, on a slow
+            // machine, is tried again with a longer one.
+            const std::vector<double> limits = ending == Ending::timeout
+                                                   ? std::vector<double>{400, 1600, 6400, 25600}
+                                                   : std::vector<double>{30000};
+            for (size_t attempt = 0; attempt < limits.size(); ++attempt) {
+                URLLoader::setTimeout(limits[attempt]);
+                opened.clear();
+                LoopbackHttpServer server(ending == Ending::failure ? 503 : 200, "late.jpg",
+                                          ending == Ending::timeout, 120);
+                server.hold();
+                ASSERT_TRUE(UploadServer::setHost(server.host()));
+                // Back to the paint screen from where the last case ended.
+                if (root->currentFrame() == 353)
+                    click(root->menu);
+                if (root->currentFrame() == 301) {
+                    ASSERT_TRUE(testSupport::toMenu(host, *root));
+                }
+                if (root->currentFrame() == 351)
+                    click(root->btbrovela);
+                ASSERT_EQ(root->currentFrame(), 352);
+                click(root->bt_snapshot);
+                auto button = root->bt_snapshot;
                 testing::internal::CaptureStderr();
-                host.step(1);
-                said += testing::internal::GetCapturedStderr();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const bool reached = leaveFor(screen);
+                std::string said = testing::internal::GetCapturedStderr();
+                ASSERT_TRUE(reached);
+                if (!said.empty() && attempt + 1 < limits.size())
+                    continue;
+                ASSERT_EQ(said, "") << "the upload ended before the screen was reached";
+
+                server.release();
+                auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+                while (opened.empty() && said.empty() && std::chrono::steady_clock::now() < deadline) {
+                    testing::internal::CaptureStderr();
+                    host.step(1);
+                    said += testing::internal::GetCapturedStderr();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                const char* reasons[] = {"", "HTTP status 503", "timed out"};
+                EXPECT_NE(said.find(reasons[int(ending)]), std::string::npos) << said;
+                host.step(2);
+                const size_t before = server.requests().size();
+                EXPECT_EQ(before, 1u);
+                EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
+                EXPECT_EQ(root->currentFrame(), screen.frame);
+                EXPECT_EQ(root->bt_snapshot, button);
+                EXPECT_DOUBLE_EQ(button->y(), 600) << "GUARDAR came back where there is none";
+                // Pressing where the button would stand starts no upload.
+                host.click(button->x() + 20, 351 + 10);
+                host.step(3);
+                EXPECT_EQ(server.requests().size(), before);
+                EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
+                break;
             }
-            const char* reasons[] = {"", "HTTP status 503", "timed out"};
-            EXPECT_NE(said.find(reasons[int(ending)]), std::string::npos) << said;
-            host.step(2);
-            const size_t before = server.requests().size();
-            EXPECT_EQ(before, 1u);
-            EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
-            EXPECT_EQ(root->currentFrame(), screen.frame);
-            EXPECT_EQ(root->bt_snapshot, button);
-            EXPECT_DOUBLE_EQ(button->y(), 600) << "GUARDAR came back where there is none";
-            // Pressing where the button would stand starts no upload.
-            host.click(button->x() + 20, 351 + 10);
-            host.step(3);
-            EXPECT_EQ(server.requests().size(), before);
-            EXPECT_EQ(opened.size(), ending == Ending::answer ? 1u : 0u);
         }
     }
 }

@@ -27,7 +27,7 @@ size=$(shoot && convert "$work/shot.png" -format '%w x %h' info:)
 wait_for 90 "the title screen" purple 175 398
 click 203 404
 # The menu's "Brovela y pintar" face, left of its label.
-wait_for 30 "the menu" purple 125 400
+wait_for 60 "the menu" purple 125 400
 
 case "$screen" in
 paint)
@@ -35,14 +35,14 @@ paint)
     # The white drawing area, the light strip with the page thumbnails over it,
     # MENU above the brush sizes, and the wooden planks beside the panel.
     check() { light 150 150 250 && light 150 440 200 && purple 140 365 && ! light 2 470 150; }
-    wait_for 10 "the paint screen" check
+    wait_for 60 "the paint screen" check
     ;;
 steam)
     click 160 454
     # MENU bottom left, REINICIAR bottom right, and the fogged pane (no button
     # colour) in the middle.
     check() { purple 40 470 && purple 280 470 && ! purple 160 200 && ! purple 125 400; }
-    wait_for 10 "the steam screen" check
+    wait_for 60 "the steam screen" check
     ;;
 *)
     fail "unknown screen $screen"

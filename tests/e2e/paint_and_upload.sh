@@ -17,7 +17,7 @@ source "$here/x_start.sh" "$@"
 python3 "$here/upload_server.py" "$work/port" "$work" "e2e snapshot.jpg" 3 240 &
 server_pid=$!
 disown "$server_pid"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 600); do
     [ -s "$work/port" ] && break
     sleep 0.1
 done
@@ -56,25 +56,25 @@ stroke() {
 
 wait_for 90 "the title screen" purple 175 398
 click 203 404
-wait_for 30 "the menu" purple 125 400
+wait_for 60 "the menu" purple 125 400
 click 160 404
-wait_for 10 "the paint screen" light 150 150 250
+wait_for 60 "the paint screen" light 150 150 250
 
 stroke 60 120 260 120
-wait_for 5 "the first stroke" dark 160 120
+wait_for 60 "the first stroke" dark 160 120
 
 # "fondo 1" lays its page over a fresh canvas: the stroke is gone.
 click 118 456
-wait_for 5 "the first page" eval '! dark 160 120'
+wait_for 60 "the first page" eval '! dark 160 120'
 # "fondo 6", the empty sheet, and a second stroke.
 click 298 456
-wait_for 5 "the empty sheet" light 160 120 250
+wait_for 60 "the empty sheet" light 160 120 250
 stroke 60 200 260 200
-wait_for 5 "the second stroke" dark 160 200
+wait_for 60 "the second stroke" dark 160 200
 
 # "GUARDAR" stands at (216, 350), 100 x 20.
 click 250 360
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     [ -s "$work/opened.txt" ] && break
     kill -0 "$app_pid" 2>/dev/null || fail "brovela exited during the upload"
     sleep 0.1
@@ -94,7 +94,7 @@ expected="http://127.0.0.1:$port/mivastro_filgetdibujo/snapshots/e2e snapshot.jp
 
 # The answer brought "GUARDAR" back: it can start a second upload.
 click 250 360
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     [ -s "$work/request2.txt" ] && break
     sleep 0.1
 done

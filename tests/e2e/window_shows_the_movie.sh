@@ -20,17 +20,18 @@ app_pid=$!
 # Waits for the window and brings in the screenshot helpers.
 source "$here/x_session.sh"
 
-# Give the app a few frames to draw, then look at what the window shows.
-sleep 0.5
 shoot
 size=$(convert "$work/shot.png" -format '%w x %h' info:)
 [ "$size" = "320 x 480" ] || fail "window is $size, expected the 320 x 480 stage at scale 1"
 # The intro's background is pale and colourful: neither the white of an empty
-# stage nor dark anywhere over most of the window.
-colours=$(convert "$work/shot.png" -scale 16x24 -unique-colors -format '%w' info:)
-mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
-[ "$colours" -ge 8 ] || fail "the window shows $colours colours; the movie does not play"
-awk -v m="$mean" 'BEGIN { exit !(m >= 0.5 && m < 0.99) }' || fail "the window's mean grey $mean is not the intro's"
+# stage nor dark anywhere over most of the window. Its first frames may take a
+# while to reach a window on a busy machine.
+intro() {
+    colours=$(convert "$work/shot.png" -scale 16x24 -unique-colors -format '%w' info:)
+    mean=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:)
+    [ "$colours" -ge 8 ] && awk -v m="$mean" 'BEGIN { exit !(m >= 0.5 && m < 0.99) }'
+}
+wait_for 60 "the movie's intro" intro
 
 # The window carries the launcher's icon for the task bar and the window list.
 xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1 || true

@@ -2,16 +2,16 @@
 # X display. Source it after x_start.sh, once the app runs as $app_pid; it waits for
 # the window and defines the screenshot, pixel and pointer helpers.
 
-# Up to 30 s: a sanitised build starting beside other tests on a busy machine
-# can take more than ten.
+# Up to a minute: a sanitised build starting beside other tests on a busy
+# machine can take more than ten seconds.
 window=
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
     window=$(xdotool search --onlyvisible --name '^Brovela$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || fail "brovela exited before showing its window"
     sleep 0.1
 done
-[ -n "$window" ] || fail "no window named Brovela appeared within 30 s"
+[ -n "$window" ] || fail "no window named Brovela appeared within a minute"
 
 shoot() { import -window "$window" "$work/shot.png"; }
 # "r g b" of a pixel of the last screenshot, 0..255.

@@ -34,7 +34,7 @@ trap cleanup EXIT
 # to the file once it takes connections, so several scripts run side by side.
 Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
 xvfb_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
     if ! kill -0 "$xvfb_pid" 2>/dev/null; then
         cat "$work/xvfb.txt"
@@ -43,7 +43,7 @@ for _ in $(seq 1 100); do
     fi
     sleep 0.1
 done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb gave no display within 10 s"; exit 1; }
+[ -s "$work/display" ] || { echo "FAIL: Xvfb gave no display within a minute"; exit 1; }
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 

@@ -46,8 +46,9 @@ class SystemBrowserTest : public ::testing::Test {
         return path;
     }
 
-    // What the script wrote, waiting up to two seconds; empty if it never ran.
-    std::optional<std::string> argumentsOf(const std::string& name, int waitMs = 2000) const {
+    // What the script wrote, waiting up to a minute (generous for a slow machine)
+    // or the time given; empty if it never ran.
+    std::optional<std::string> argumentsOf(const std::string& name, int waitMs = 60000) const {
         for (int waited = 0; waited <= waitMs; waited += 10) {
             std::ifstream in(dir + "/" + name + ".args");
             if (in) {

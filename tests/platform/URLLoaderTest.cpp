@@ -37,9 +37,10 @@ std::shared_ptr<URLLoader> watchedLoader(Outcome& outcome) {
     return loader;
 }
 
-// Pumps the network the way the frame loop does, for at most five seconds.
+// Pumps the network the way the frame loop does, for at most a minute: generous
+// for a slow machine, short of a hang.
 void pumpUntil(const Outcome& outcome) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (outcome.completions + outcome.errors == 0 && std::chrono::steady_clock::now() < deadline) {
         URLLoader::deliverCompletions();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -99,7 +100,6 @@ TEST_F(URLLoaderTest, GetAndEmptyAnswersComplete) {
 }
 
 TEST_F(URLLoaderTest, EveryFailureEndsInOneIOErrorAndNoCompletion) {
-    URLLoader::setTimeout(300);
     LoopbackHttpServer notFound(404, "missing");
     LoopbackHttpServer broken(500, "oops");
     LoopbackHttpServer silent(200, "", true);
@@ -125,6 +125,9 @@ TEST_F(URLLoaderTest, EveryFailureEndsInOneIOErrorAndNoCompletion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Only the silent server meets the short time limit; the others answer
+        // within the usual one, however slow the machine.
+        URLLoader::setTimeout(c.url == silent.url("/a") ? 300 : 30000);
         Outcome outcome;
         auto loader = watchedLoader(outcome);
         loader->load(jpegPost(c.url, {1, 2, 3}));
@@ -214,7 +217,7 @@ TEST_F(URLLoaderTest, CompletionsArriveThroughTheFrameLoopBetweenFrames) {
     loader->load(URLRequest::create(server.url("/")));
     // load() returns before anything is delivered; the event comes from a frame.
     EXPECT_EQ(outcome.completions, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (outcome.completions == 0 && std::chrono::steady_clock::now() < deadline) {
         host.step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -56,7 +56,7 @@ struct RecordedRequest {
 class LoopbackHttpServer {
   public:
     explicit LoopbackHttpServer(int status = 200, std::string answer = "", bool silent = false,
-                                double lifetimeSeconds = 20)
+                                double lifetimeSeconds = 120)
         : m_status(status), m_answer(std::move(answer)), m_silent(silent) {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
