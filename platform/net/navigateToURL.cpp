@@ -81,8 +81,10 @@ std::vector<std::string> argumentsFor(const std::vector<std::string>& command, c
     return arguments;
 }
 
-// Starts the program with its input and output on /dev/null; the errno of the
-// failure, or 0 once it runs.
+// Starts the program with its input and output on /dev/null and no other
+// descriptor of ours: the network library's sockets and whatever else lacks
+// close-on-exec must not outlive us in a browser. The errno of the failure, or
+// 0 once it runs.
 int spawnDetached(std::vector<std::string> arguments, pid_t& pid) {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -93,6 +95,9 @@ int spawnDetached(std::vector<std::string> arguments, pid_t& pid) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     int failure = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failure;

@@ -24,9 +24,12 @@ done
 [ -s "$work/port" ] || fail "the upload server did not start"
 port=$(cat "$work/port")
 
-# The browser: a script that writes down the address it is asked to open.
+# The browser: a script that writes down its open descriptors (ls lists its own:
+# the three standard ones and the one it reads the folder with), then the
+# address it is asked to open.
 cat >"$work/browser" <<SCRIPT
 #!/bin/sh
+ls /proc/self/fd > "$work/fds.txt"
 printf '%s' "\$1" > "$work/opened.txt"
 SCRIPT
 chmod +x "$work/browser"
@@ -91,6 +94,8 @@ light 160 120 250 || fail "the snapshot is not white where nothing was painted"
 [ -s "$work/opened.txt" ] || fail "the browser was not asked to open the snapshot"
 expected="http://127.0.0.1:$port/mivastro_filgetdibujo/snapshots/e2e snapshot.jpg"
 [ "$(cat "$work/opened.txt")" = "$expected" ] || fail "opened $(cat "$work/opened.txt"), expected $expected"
+fds=$(tr '\n' ' ' <"$work/fds.txt")
+[ "$fds" = "0 1 2 3 " ] || fail "the browser inherited descriptors: $fds"
 
 # The answer brought "GUARDAR" back: it can start a second upload.
 click 250 360

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -176,4 +177,33 @@ TEST_F(SystemBrowserTest, ABrowserThatCannotStartIsReportedAndNothingRuns) {
         }
     }
     EXPECT_FALSE(argumentsOf("browser.sh", 200));
+}
+
+TEST_F(SystemBrowserTest, TheBrowserGetsOnlyStandardInputOutputAndError) {
+    // Descriptors without close-on-exec, as a network library's socket pair and a
+    // plain pipe are: none of them may reach the browser.
+    int sockets[2];
+    int pipeEnds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // ls lists its own descriptors: the three standard ones and the one it reads
+    // the folder with, the lowest free, so any inherited descriptor shows as more.
+    std::string path = dir + "/fds";
+    std::ofstream out(path);
+    out << "#!/bin/sh\nexec ls /proc/self/fd > '" << dir << "/fds.tmp'\n";
+    out.close();
+    chmod(path.c_str(), 0755);
+    setenv("BROWSER", path.c_str(), 1);
+    navigateToURL(URLRequest::create("http://x/"), "_blank");
+    std::string listed;
+    for (int waited = 0; waited <= 5000 && listed.find('3') == std::string::npos; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(dir + "/fds.tmp");
+        std::stringstream text;
+        text << in.rdbuf();
+        listed = text.str();
+    }
+    EXPECT_EQ(listed, "0\n1\n2\n3\n");
+    for (int fd : {sockets[0], sockets[1], pipeEnds[0], pipeEnds[1]})
+        close(fd);
 }
