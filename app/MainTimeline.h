@@ -9,6 +9,7 @@
 #include <string>
 
 namespace platform {
+class BitmapData;
 class ByteArray;
 class DisplayObject;
 class Event;
@@ -131,6 +132,9 @@ class MainTimeline : public platform::MovieClip {
     // The top 320 x 330 pixels of the stage as shown now, over opaque white, as a
     // JPEG file at quality 100.
     std::shared_ptr<platform::ByteArray> createBytes();
+    // The picture createBytes encodes: the top of the stage drawn at 1:1, the
+    // canvas's denser bitmap averaged down to it.
+    std::shared_ptr<platform::BitmapData> snapshotPicture();
     // The answer: opens its page, then restores the screen. A page that cannot be
     // opened, and a failed upload, are reported in one line on stderr with the
     // reason; the child sees only the button come back.

@@ -59,11 +59,15 @@ void MainTimeline::saveSnapshot_handler(platform::Event&) {
 }
 
 std::shared_ptr<platform::ByteArray> MainTimeline::createBytes() {
+    jpeg::JPGEncoder encoder(SNAPSHOT_QUALITY);
+    return encoder.encode(*snapshotPicture());
+}
+
+std::shared_ptr<platform::BitmapData> MainTimeline::snapshotPicture() {
     auto snapshot = platform::BitmapData::create(SNAPSHOT_WIDTH, SNAPSHOT_HEIGHT, true, 0xFFFFFFFF);
     if (platform::Stage* owner = stage())
         snapshot->draw(*owner);
-    jpeg::JPGEncoder encoder(SNAPSHOT_QUALITY);
-    return encoder.encode(*snapshot);
+    return snapshot;
 }
 
 void MainTimeline::onComplete(platform::Event& event) {

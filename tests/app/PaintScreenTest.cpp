@@ -8,6 +8,7 @@
 #include "canvas/DrawingCanvas.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
+#include "platform/display/Shape.h"
 #include "platform/display/SimpleButton.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -221,4 +224,81 @@ TEST_F(PaintScreenTest, AStrokeDraggedFarOffTheStageKeepsTheScreenDrawing) {
     host.pointerUp(180, 250);
     host.step(1);
     EXPECT_TRUE(dark(host.capture()->getPixel32(150, 250)));
+}
+
+TEST_F(PaintScreenTest, TheCanvasKeepsItsBitmapAtTheScreensDensity) {
+    EXPECT_EQ(root->canvas->density(), 1);
+    host.setContentsScaleFactor(3);
+    EXPECT_EQ(root->canvas->density(), 3) << "the canvas of the visit";
+    click(pageButton(2));
+    EXPECT_EQ(root->canvas->density(), 3) << "a fresh canvas";
+    host.setContentsScaleFactor(2.25);
+    EXPECT_EQ(root->canvas->density(), 2.25);
+}
+
+// The snapshot stays a 1:1 picture of the top of the stage whatever the
+// window's scale: the denser canvas is averaged down into it.
+TEST_F(PaintScreenTest, TheSnapshotAtScale2IsTheScale1PictureAveragedDown) {
+    auto paint = [&] {
+        host.pointerDown(60, 80);
+        for (int32_t k = 1; k <= 40; ++k)
+            host.pointerMove(60 + 5 * k, 80 + 40 * std::sin(k / 6.0) + 3 * k);
+        host.pointerUp(260, 80 + 40 * std::sin(40 / 6.0) + 120);
+    };
+    host.setContentsScaleFactor(2);
+    click(pageButton(1));
+    auto blank = root->snapshotPicture();
+    paint();
+    auto dense = root->snapshotPicture();
+    host.setContentsScaleFactor(1);
+    click(pageButton(1));
+    paint();
+    auto plain = root->snapshotPicture();
+    ASSERT_EQ(dense->width(), 320);
+    ASSERT_EQ(dense->height(), 330);
+
+    int32_t inked = 0;
+    int32_t far = 0;
+    for (int32_t y = 0; y < 330; ++y)
+        for (int32_t x = 0; x < 320; ++x) {
+            const uint32_t a = plain->getPixel32(x, y);
+            const uint32_t b = dense->getPixel32(x, y);
+            if (a == blank->getPixel32(x, y) && b == a)
+                continue;
+            ++inked;
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 64) {
+                    ++far;
+                    break;
+                }
+        }
+    EXPECT_GT(inked, 1500);
+    // Only the stroke's edge pixels may differ that much: a stroke rasterised
+    // at twice the resolution and averaged is not the very same as one at 1:1.
+    EXPECT_LE(far * 100, inked * 2) << far << " of " << inked;
+
+    // Black stripes one raster pixel wide average to grey, not to one of their colours.
+    host.setContentsScaleFactor(2);
+    click(pageButton(1));
+    auto stripes = Shape::create();
+    stripes->graphics().beginFill(0x000000);
+    for (int32_t x = 0; x < 310; ++x)
+        stripes->graphics().drawRect(x, 0, 0.5, 320);
+    stripes->graphics().endFill();
+    root->canvas->drawToCanvas(stripes);
+    auto striped = root->snapshotPicture();
+    int32_t checked = 0;
+    for (int32_t y = 20; y < 320; y += 7)
+        for (int32_t x = 20; x < 300; x += 11) {
+            // Away from the page's own lines.
+            bool clear = true;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    clear = clear && blank->getPixel32(x + dx, y + dy) == 0xFFFFFFFF;
+            if (!clear)
+                continue;
+            ++checked;
+            EXPECT_NEAR(double(striped->getPixel32(x, y) & 0xFF), 127.5, 8) << x << "," << y;
+        }
+    EXPECT_GT(checked, 100);
 }

@@ -1,0 +1,214 @@
+#include "CanvasTestSupport.h"
+#include "canvas/tools/BrushTool.h"
+#include "canvas/tools/BrushType.h"
+#include "platform/display/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using canvas::BrushTool;
+using canvas::DrawingCanvas;
+using platform::BitmapData;
+using platform::Point;
+using namespace canvastest;
+
+namespace {
+
+constexpr uint32_t BLUE = 0xFF0000FF;
+constexpr uint32_t RED = 0xFFFF0000;
+
+// A shape of rectangles in one colour, in canvas pixels.
+std::shared_ptr<platform::Shape> rectangles(uint32_t color, const std::vector<platform::Rectangle>& areas) {
+    auto shape = platform::Shape::create();
+    shape->graphics().beginFill(color & 0xFFFFFF, (color >> 24) / 255.0);
+    for (const auto& r : areas)
+        shape->graphics().drawRect(r.x, r.y, r.width, r.height);
+    shape->graphics().endFill();
+    return shape;
+}
+
+// The Bitmap that shows the canvas's committed picture.
+std::shared_ptr<platform::Bitmap> shownBitmap(const StageWithCanvas& s) {
+    auto box = s.container();
+    for (int32_t i = 0; i < box->numChildren(); ++i)
+        if (auto bitmap = std::dynamic_pointer_cast<platform::Bitmap>(box->getChildAt(i)))
+            return bitmap;
+    return nullptr;
+}
+
+// The largest difference of the two pixels' premultiplied channels: what they
+// add to a picture, so that colours without alpha do not count.
+int channelDistance(uint32_t a, uint32_t b) {
+    a = BitmapData::premultiply(a);
+    b = BitmapData::premultiply(b);
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+TEST(CanvasDensity, IsAtLeastOneAndCappedToWhatABitmapHolds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double given;
+        double expected; // 0: the canvas's maxDensity()
+    };
+    for (const Case& c : {Case{0.5, 1}, Case{-2, 1}, Case{nan, 1}, Case{inf, 1}, Case{-inf, 1},
+                          Case{1.5, 1.5}, Case{2.25, 2.25}, Case{3, 3}, Case{1e9, 0}}) {
+        StageWithCanvas s;
+        s.drawingCanvas->setDensity(c.given);
+        const double expected = c.expected == 0 ? s.drawingCanvas->maxDensity() : c.expected;
+        EXPECT_EQ(s.drawingCanvas->density(), expected) << c.given;
+        auto bitmap = shownBitmap(s);
+        ASSERT_TRUE(bitmap && bitmap->bitmapData());
+        EXPECT_EQ(bitmap->bitmapData()->width(), int32_t(std::ceil(310 * expected - 1e-9))) << c.given;
+        EXPECT_EQ(bitmap->bitmapData()->height(), int32_t(std::ceil(320 * expected - 1e-9))) << c.given;
+        EXPECT_DOUBLE_EQ(bitmap->scaleX(), 1 / expected) << "shown at canvas size";
+        EXPECT_EQ(s.drawingCanvas->width(), 310) << c.given;
+    }
+    // The largest canvas holds no more than one raster pixel per canvas pixel.
+    auto largest = DrawingCanvas::create(DrawingCanvas::MAX_WIDTH, DrawingCanvas::MAX_HEIGHT);
+    largest->setDensity(2);
+    EXPECT_EQ(largest->density(), 1);
+}
+
+TEST(CanvasDensity, KeepsItsCallsInCanvasPixels) {
+    StageWithCanvas s;
+    DrawingCanvas& c = *s.drawingCanvas;
+    c.setDensity(2);
+    c.drawToCanvas(rectangles(BLUE, {{100, 50, 100, 100}}));
+
+    EXPECT_EQ(c.getColorAtPoint(Point(150, 100)), BLUE);
+    EXPECT_EQ(c.getColorAtPoint(Point(100, 50)), BLUE) << "the rectangle's first canvas pixel";
+    EXPECT_EQ(c.getColorAtPoint(Point(99.6, 100)), CLEAR) << "a point left of it";
+    EXPECT_EQ(c.getColorAtPoint(Point(310, 100)), 0u) << "outside the canvas";
+    EXPECT_EQ(c.getColorAtPoint(Point(150, 100), true), BLUE);
+    EXPECT_EQ(c.getColorAtPoint(Point(20, 20), true), 0xFFFFFFFF) << "over opaque white";
+
+    c.fill(Point(20, 20), RED, false, false);
+    EXPECT_EQ(c.getColorAtPoint(Point(309.9, 319.9)), RED) << "the last raster pixel";
+    EXPECT_EQ(c.getColorAtPoint(Point(150, 100)), BLUE);
+    c.fill(Point(150, 100), 0x00FF00, true, false);
+    EXPECT_EQ(c.getColorAtPoint(Point(150, 100)), 0xFF00FF00u) << "a fill found on the composed canvas";
+
+    auto picture = c.drawing();
+    ASSERT_EQ(picture->width(), 310);
+    ASSERT_EQ(picture->height(), 320);
+    EXPECT_EQ(picture->getPixel32(99, 100), RED);
+    EXPECT_EQ(picture->getPixel32(100, 100), 0xFF00FF00u);
+    EXPECT_EQ(picture->getPixel32(199, 149), 0xFF00FF00u);
+    EXPECT_EQ(picture->getPixel32(200, 149), RED);
+
+    // A resize keeps the pixels where they were.
+    c.setCanvasWidth(400);
+    EXPECT_EQ(c.getColorAtPoint(Point(150, 100)), 0xFF00FF00u);
+    EXPECT_EQ(c.getColorAtPoint(Point(350, 100)), CLEAR) << "the new strip";
+    EXPECT_EQ(shownBitmap(s)->bitmapData()->width(), 800);
+    c.setCanvasWidth(120);
+    EXPECT_EQ(c.getColorAtPoint(Point(110, 100)), 0xFF00FF00u);
+    EXPECT_EQ(c.drawing()->width(), 120);
+}
+
+TEST(CanvasDensity, AChangeResamplesThePictureOnceAndTheHistoryWithIt) {
+    StageWithCanvas s(310, 320, 10);
+    DrawingCanvas& c = *s.drawingCanvas;
+    c.drawToCanvas(rectangles(BLUE, {{10, 20, 50, 50}}));
+    c.drawToCanvas(rectangles(RED, {{100, 100, 40, 40}}));
+    auto before = c.drawing(true);
+
+    // Next to an edge of the shapes: a pixel whose neighbours are not all alike.
+    auto nearEdge = [&](int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (before->getPixel32(std::clamp(x + dx, 0, 309), std::clamp(y + dy, 0, 319)) !=
+                    before->getPixel32(x, y))
+                    return true;
+        return false;
+    };
+    // Each change re-samples what the last one left, so the softening adds up,
+    // but only along the edges (a filter reaching further may leave a few levels).
+    for (double density : {2.0, 3.0, 2.25, 1.0}) {
+        c.setDensity(density);
+        auto after = c.drawing(true);
+        ASSERT_EQ(after->width(), 310);
+        int32_t changedInside = 0;
+        for (int32_t y = 0; y < 320; ++y)
+            for (int32_t x = 0; x < 310; ++x)
+                if (channelDistance(before->getPixel32(x, y), after->getPixel32(x, y)) > 10 &&
+                    !nearEdge(x, y))
+                    ++changedInside;
+        EXPECT_EQ(changedInside, 0) << density;
+        EXPECT_EQ(after->getPixel32(30, 40), BLUE) << density;
+        EXPECT_EQ(after->getPixel32(120, 120), RED) << density;
+        EXPECT_EQ(after->getPixel32(200, 200), CLEAR) << density;
+    }
+
+    c.setDensity(2);
+    c.prevHistory();
+    EXPECT_EQ(c.getColorAtPoint(Point(120, 120)), CLEAR) << "the red square undone";
+    EXPECT_EQ(c.getColorAtPoint(Point(30, 40)), BLUE);
+    EXPECT_EQ(shownBitmap(s)->bitmapData()->width(), 620);
+    c.nextHistory();
+    EXPECT_EQ(c.getColorAtPoint(Point(120, 120)), RED);
+}
+
+TEST(CanvasDensity, ASnapshotAveragesRasterPixelsInsteadOfPickingThem) {
+    StageWithCanvas s;
+    DrawingCanvas& c = *s.drawingCanvas;
+    c.setDensity(2);
+    // Black stripes half a canvas pixel wide: every other raster column.
+    std::vector<platform::Rectangle> stripes;
+    for (int32_t x = 0; x < 310; ++x)
+        stripes.push_back({double(x), 0, 0.5, 320});
+    c.drawToCanvas(rectangles(0xFF000000, stripes));
+    auto picture = c.drawing();
+    for (int32_t y = 10; y < 310; y += 37)
+        for (int32_t x = 10; x < 300; x += 29) {
+            const uint32_t level = picture->getPixel32(x, y) & 0xFF;
+            EXPECT_NEAR(double(level), 127.5, 8) << x << "," << y;
+        }
+}
+
+// A committed stroke looks as it did while drawn: the stage seen at the scale
+// of a window, just before and just after the release.
+TEST(CanvasDensity, ACommittedStrokeEqualsTheStrokeWhileDrawn) {
+    for (double scale : {1.0, 2.0, 3.0}) {
+        StageWithCanvas s;
+        s.drawingCanvas->setX(4);
+        s.drawingCanvas->setY(5);
+        s.host.setContentsScaleFactor(scale);
+        s.drawingCanvas->setDensity(s.stage->contentsScaleFactor());
+        s.drawingCanvas->setActiveTool(BrushTool::create(8, 0x000000, 1, 0, canvas::BrushType::DIAMOND));
+        s.press(40, 60);
+        for (int32_t k = 1; k <= 60; ++k) {
+            const double t = k / 60.0;
+            s.move(40 + 220 * t, 60 + 150 * t + 60 * std::sin(t * 9));
+        }
+        auto drawn = s.host.capture();
+        s.release(260, 210 + 60 * std::sin(9.0));
+        auto committed = s.host.capture();
+        ASSERT_EQ(drawn->width(), int32_t(320 * scale));
+
+        int32_t inked = 0;
+        int32_t changed = 0;
+        for (int32_t y = 0; y < drawn->height(); ++y)
+            for (int32_t x = 0; x < drawn->width(); ++x) {
+                const uint32_t a = drawn->getPixel32(x, y);
+                const uint32_t b = committed->getPixel32(x, y);
+                if (a == 0xFFFFFFFF && b == 0xFFFFFFFF)
+                    continue;
+                ++inked;
+                if (channelDistance(a, b) > 64)
+                    ++changed;
+            }
+        EXPECT_GT(inked, 2000 * scale * scale) << scale;
+        EXPECT_LE(changed * 100, inked) << "scale " << scale << ": " << changed << " of " << inked;
+    }
+}
