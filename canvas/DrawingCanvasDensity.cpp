@@ -79,9 +79,10 @@ void DrawingCanvas::showBitmap() {
     // At 1:1 on the screen a smoothed picture shows its very pixels; drawn at
     // canvas size (a snapshot) it is averaged down instead of picked pixel by pixel.
     canvas->setSmoothing(_density != 1);
-    if (_density == 1)
-        if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(drawing_layer))
-            strokeLayer->keepRasterFor(int32_t(_canvasWidth), int32_t(_canvasHeight));
+    // The stroke in progress is rasterised on the bitmap's own grid, so the
+    // commit keeps its pixels.
+    if (auto strokeLayer = std::dynamic_pointer_cast<StrokeLayer>(drawing_layer))
+        strokeLayer->setRasterGrid(_canvasWidth, _canvasHeight, _density);
 }
 
 std::shared_ptr<platform::BitmapData> DrawingCanvas::composed(bool transparent, double scale) {

@@ -3,7 +3,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MixHash.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/display/RowSampling.h"
 
 #include <algorithm>
 #include <bit>
@@ -460,8 +459,6 @@ void Graphics::draw(cairo_t* cr) const {
     for (const FillRun& run : m_fills) {
         if (run.path.size() > 1 && applyFillSource(cr, run.fill)) {
             emitPath(cr, run.path);
-            if (m_everyRowSampled)
-                markEveryRow(cr);
             cairo_set_fill_rule(cr, run.winding);
             cairo_fill(cr);
         }
@@ -487,44 +484,6 @@ void Graphics::draw(cairo_t* cr) const {
     cairo_restore(cr);
 }
 
-void Graphics::setEveryRowSampled(bool sampled) {
-    if (sampled == m_everyRowSampled)
-        return;
-    m_everyRowSampled = sampled;
-    changed();
-}
-
-void Graphics::markEveryRow(cairo_t* cr) const {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const Rectangle device = Matrix(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0).transformBounds(bounds(false));
-    const double left = device.x;
-    const double top = device.y;
-    const double bottom = device.y + device.height;
-    double clipLeft = 0;
-    double clipTop = 0;
-    double clipRight = 0;
-    double clipBottom = 0;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-    // Rows are the target's pixel rows, which a group's device offset shifts.
-    double offsetX = 0;
-    double offsetY = 0;
-    if (cairo_surface_t* target = cairo_get_group_target(cr))
-        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    const double shift = offsetY - std::floor(offsetY);
-    const double first = std::floor(std::max(top, clipTop) + shift);
-    const double last = std::ceil(std::min(bottom, clipBottom) + shift);
-    // No target has this many rows; a drawing seen through an unbounded clip
-    // is left to cairo's own choice rather than marked without end.
-    static constexpr double MOST_ROWS = 1 << 16;
-    const double x = std::floor(std::max(left, clipLeft)) + 0.25;
-    if (last > first && last - first <= MOST_ROWS && std::isfinite(x) && std::abs(x) < 1e6)
-        addRowSamplingMarks(cr, x, first - shift, int64_t(last - first));
-    cairo_restore(cr);
-}
-
 bool Graphics::onlySolidPaint() const {
     return std::all_of(m_fills.begin(), m_fills.end(), [](const FillRun& run) {
         return run.fill.kind == FillStyleData::Kind::None || run.fill.kind == FillStyleData::Kind::Solid;
@@ -546,7 +505,7 @@ uint64_t mixed(uint64_t hash, double value) {
 uint64_t Graphics::fingerprint() const {
     if (m_fingerprint)
         return *m_fingerprint;
-    uint64_t hash = mixed(uint64_t(m_fills.size()), uint64_t(m_everyRowSampled));
+    uint64_t hash = mixHash(0, uint64_t(m_fills.size()));
     auto addSegments = [&hash](const Segments& segments) {
         hash = mixed(hash, uint64_t(segments.size()));
         for (const Segment& s : segments) {

@@ -109,15 +109,6 @@ class Graphics {
 
     bool isEmpty() const { return m_fills.empty(); }
 
-    // Whether fills are rasterised sampling every pixel row (see RowSampling.h)
-    // rather than taking the exact area of some. A row's pixels then follow
-    // from the edges in it alone: any part of the drawing drawn on its own gets
-    // the pixels the whole drawing gets there (the canvas keeps a stroke in
-    // progress up to date so, shape by shape). Along the edges of rows that
-    // would have taken the exact area, pixels differ from it by a few levels.
-    // Kept through clear().
-    void setEveryRowSampled(bool sampled);
-
     // Whether every fill is a plain colour, not a gradient (lines always are).
     bool onlySolidPaint() const;
     // A 64-bit hash of everything draw() replays, kept until the drawing
@@ -272,9 +263,6 @@ class Graphics {
     static int turnOf(const Segments& segments, const SubpathIndex::Subpath& subpath);
     static bool applyFillSource(cairo_t* cr, const FillStyleData& fill);
     static void applyLineStyle(cairo_t* cr, const LineStyleData& style);
-    // Adds to cr's path a row-sampling mark (see RowSampling.h) in every pixel
-    // row of the target that the fills reach within the clip.
-    void markEveryRow(cairo_t* cr) const;
 
     DisplayObject* m_owner = nullptr;
     std::vector<FillRun> m_fills;
@@ -287,7 +275,6 @@ class Graphics {
     // other than by appending lines and curves, which widen them.
     mutable std::optional<Extent> m_cachedBounds[3];
     Raster m_raster;
-    bool m_everyRowSampled = false;
     mutable std::optional<uint64_t> m_fingerprint;
     int m_batchDepth = 0;
     bool m_batchChanged = false;

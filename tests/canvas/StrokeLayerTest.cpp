@@ -1,0 +1,256 @@
+#include "CanvasTestSupport.h"
+
+#include "canvas/StrokeCoverage.h"
+#include "canvas/StrokeLayer.h"
+#include "canvas/tools/BrushTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using canvas::BrushTool;
+using canvas::StrokeCoverage;
+using canvas::StrokeLayer;
+using platform::Point;
+
+namespace {
+
+const char* const CONVEX_TIPS[] = {"square",        "diamond",         "forward_line",
+                                   "backward_line", "horizontal_line", "vertical_line"};
+
+std::vector<uint8_t> bytesOf(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const int bytesPerPixel = cairo_image_surface_get_format(image) == CAIRO_FORMAT_A8 ? 1 : 4;
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < height; ++y)
+        bytes.insert(bytes.end(), data + y * stride, data + y * stride + width * bytesPerPixel);
+    return bytes;
+}
+
+// The brush's whole path filed at once on a fresh grid.
+std::vector<uint8_t> wholePathFiled(const BrushTool& brush, uint32_t width, uint32_t height, double density) {
+    StrokeCoverage coverage;
+    EXPECT_TRUE(coverage.resize(width, height));
+    const std::vector<int32_t>& commands = *brush.commands();
+    const std::vector<double>& data = *brush.drawingData();
+    std::vector<double> polygon;
+    auto file = [&] {
+        if (!polygon.empty())
+            coverage.fill(polygon.data(), polygon.size() / 2);
+        polygon.clear();
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (commands[i] == 1)
+            file();
+        polygon.push_back(data[2 * i] * density);
+        polygon.push_back(data[2 * i + 1] * density);
+    }
+    file();
+    return bytesOf(coverage.image());
+}
+
+// An ARGB target filled with background.
+struct Target {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    Target(int width, int height, uint32_t background)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr(cairo_create(surface)) {
+        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
+                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    ~Target() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::vector<uint8_t> pixels() const { return bytesOf(surface); }
+};
+
+// Draws the layer into cr at scale where it changed since drawn (all of it the
+// first time, or when it cannot tell), in whole pixels and one more on each
+// side, cleared to grey first, as the renderer draws a frame. drawn becomes the
+// layer's version.
+void drawWhereChanged(StrokeLayer& layer, cairo_t* cr, double scale, std::optional<uint64_t>& drawn) {
+    const std::optional<platform::Rectangle> changed =
+        drawn ? layer.contentChangedSince(*drawn) : std::nullopt;
+    const platform::Rectangle area = changed ? *changed : platform::Rectangle(-1e4, -1e4, 2e4, 2e4);
+    const double x0 = std::floor(area.x * scale) - 1;
+    const double y0 = std::floor(area.y * scale) - 1;
+    const double x1 = std::ceil((area.x + area.width) * scale) + 1;
+    const double y1 = std::ceil((area.y + area.height) * scale) + 1;
+    cairo_save(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    layer.drawContent(cr);
+    cairo_restore(cr);
+    drawn = layer.contentVersion();
+}
+
+// A scribble around the middle of a 100 x 100 grid that runs past each of its
+// four sides in turn.
+Point scribbleAt(int move, bool wholePixels, double density) {
+    const double t = move * 0.09;
+    Point p(50 + 70 * std::sin(t * 1.3) * std::cos(t * 0.17), 50 + 70 * std::sin(t * 0.53 + 0.4));
+    if (wholePixels)
+        p = Point(std::round(p.x * density) / density, std::round(p.y * density) / density);
+    return p;
+}
+
+} // namespace
+
+// Filing each move's polygon as it comes gives the bytes of the whole path
+// filed at once, for every convex tip, at every density, with points on whole
+// raster pixels and between them, while the stroke runs off each side.
+TEST(StrokeLayer, CoverageAfterEachMoveEqualsTheWholePathFiledAtOnce) {
+    for (const char* tip : CONVEX_TIPS) {
+        for (double density : {1.0, 1.5, 2.25, 4.0}) {
+            for (bool wholePixels : {true, false}) {
+                auto layer = StrokeLayer::create();
+                layer->setRasterGrid(100, 100, density);
+                auto brush = BrushTool::create(9, 0x204080, 1, 0, tip);
+                Point previous = scribbleAt(0, wholePixels, density);
+                brush->apply(layer, previous);
+                for (int move = 1; move <= 90; ++move) {
+                    const Point next = scribbleAt(move, wholePixels, density);
+                    brush->apply(layer, previous, next);
+                    previous = next;
+                    if (move % 3 != 0 && move < 85)
+                        continue;
+                    ASSERT_EQ(bytesOf(layer->coverage().image()),
+                              wholePathFiled(*brush, uint32_t(std::ceil(100 * density)),
+                                             uint32_t(std::ceil(100 * density)), density))
+                        << tip << " at density " << density << (wholePixels ? "" : ", fractional points")
+                        << ", move " << move;
+                }
+            }
+        }
+    }
+}
+
+// The renderer draws a stroke in progress again only where the layer says it
+// changed: what builds up so equals a full draw of the layer after every frame,
+// at the window's scale over a grid at the canvas's density.
+TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullDraw) {
+    struct Case {
+        const char* tip;
+        double scale;
+        double density;
+        bool wholePixels;
+    } cases[] = {{"diamond", 1, 1, true},        {"diamond", 1.5, 1, false},
+                 {"square", 2.25, 2.25, false},  {"backward_line", 4, 4, true},
+                 {"forward_line", 3, 1, false},  {"vertical_line", 1.5, 1.5, true},
+                 {"horizontal_line", 2, 1, true}};
+    for (const Case& c : cases) {
+        const int size = int(std::ceil(100 * c.scale));
+        auto layer = StrokeLayer::create();
+        layer->setRasterGrid(100, 100, c.density);
+        auto brush = BrushTool::create(8, 0x204080, 1, 0, c.tip);
+        Target screen(size, size, 0xFF808080);
+        std::optional<uint64_t> drawn;
+        Point previous = scribbleAt(0, c.wholePixels, c.scale);
+        brush->apply(layer, previous);
+        for (int move = 1; move <= 150; ++move) {
+            const Point next = scribbleAt(move, c.wholePixels, c.scale);
+            brush->apply(layer, previous, next);
+            previous = next;
+            if (move % 2 != 0)
+                continue;
+            ASSERT_GT(layer->coverage().runCount(), 0u) << "drawn through its coverage";
+            drawWhereChanged(*layer, screen.cr, c.scale, drawn);
+            Target full(size, size, 0xFF808080);
+            cairo_scale(full.cr, c.scale, c.scale);
+            layer->drawContent(full.cr);
+            ASSERT_EQ(screen.pixels(), full.pixels())
+                << c.tip << " at scale " << c.scale << ", move " << move;
+        }
+    }
+}
+
+// What the layer cannot vouch for is drawn from its Graphics, as a Sprite
+// draws: round and translucent strokes, and a change nobody announced.
+TEST(StrokeLayer, RoundTranslucentAndUnannouncedDrawingsAreDrawnPlainly) {
+    struct Case {
+        const char* tip;
+        double alpha;
+        bool unannounced;
+    } cases[] = {{"round", 1, false}, {"diamond", 0.5, false}, {"square", 1, true}};
+    for (const Case& c : cases) {
+        auto layer = StrokeLayer::create();
+        layer->setRasterGrid(60, 60, 1);
+        auto brush = BrushTool::create(8, 0x204080, c.alpha, 0, c.tip);
+        brush->apply(layer, {10, 10});
+        brush->apply(layer, {10, 10}, Point(45.5, 30.25));
+        if (c.unannounced)
+            layer->graphics().drawRect(0, 0, 20, 7);
+        Target drawn(60, 60, 0xFFFFFFFF);
+        Target plain(60, 60, 0xFFFFFFFF);
+        layer->drawContent(drawn.cr);
+        layer->platform::Sprite::drawContent(plain.cr);
+        EXPECT_EQ(drawn.pixels(), plain.pixels()) << c.tip;
+    }
+}
+
+// A pointer flung far off the canvas mid-stroke: the move finishes, the band
+// towards it is drawn, and the layer keeps no more state than the grid's rows
+// call for, however far the pointer went.
+TEST(StrokeLayer, AFarMoveMidStrokeCostsOnlyTheGridsRows) {
+    struct Case {
+        Point far;
+        Point onBand;
+        Point offBand;
+    } cases[] = {{{-65000, 65000}, {100, 199}, {200, 100}}, {{1e6, 1e6}, {250, 250}, {250, 150}}};
+    for (double density : {1.0, 4.0}) {
+        for (const Case& c : cases) {
+            auto layer = StrokeLayer::create();
+            layer->setRasterGrid(310, 320, density);
+            auto brush = BrushTool::create(16, 0x204080, 1, 0, "diamond");
+            brush->apply(layer, {140, 140});
+            brush->apply(layer, {140, 140}, Point(150, 150));
+            brush->apply(layer, {150, 150}, c.far);
+            brush->apply(layer, c.far, Point(c.far.x + 3, c.far.y));
+            const uint32_t rasterRows = uint32_t(std::ceil(320 * density));
+            EXPECT_LE(layer->coverage().runCount(), size_t(rasterRows) * StrokeCoverage::SUB_ROWS * 6);
+            Target target(310, 320, 0);
+            layer->drawContent(target.cr);
+            const std::vector<uint8_t> pixels = target.pixels();
+            auto alphaAt = [&](const Point& p) { return pixels[size_t(p.y * 310 + p.x) * 4 + 3]; };
+            EXPECT_EQ(alphaAt(c.onBand), 255) << c.far.x << " at density " << density;
+            EXPECT_EQ(alphaAt(c.offBand), 0) << c.far.x << " at density " << density;
+            EXPECT_EQ(alphaAt({145, 145}), 255);
+        }
+    }
+}
+
+// The stroke the window showed while it was drawn is the stroke the release
+// commits into the canvas bitmap, pixel for pixel, for every tip.
+TEST(StrokeLayer, TheCommittedStrokeEqualsTheStrokeWhileDrawn) {
+    for (const char* tip : CONVEX_TIPS) {
+        canvastest::StageWithCanvas scene;
+        scene.drawingCanvas->setActiveTool(BrushTool::create(11, 0xC02010, 1, 0, tip));
+        scene.press(-20.5, 40.25);
+        Point last;
+        for (int move = 1; move <= 40; ++move) {
+            last = Point(-20.5 + move * 9.3, 40.25 + 120 * std::sin(move * 0.3) + move * 2);
+            scene.move(last.x, last.y);
+        }
+        const std::vector<uint8_t> whileDrawn = bytesOf(scene.drawingCanvas->drawing(true)->surface());
+        scene.release(last.x, last.y);
+        EXPECT_EQ(bytesOf(scene.snapshot()->surface()), whileDrawn) << tip;
+    }
+}
