@@ -5,7 +5,8 @@
 #     e2e_name=paint; e2e_tools=(python3); source "$here/x_start.sh" "$@"
 # Exits 77 (skipped) when a tool is missing; otherwise makes $work, starts a
 # virtual display of its own and exports DISPLAY, ends $app_pid, $server_pid
-# and the display on exit, and defines fail() and quit_cleanly().
+# and the display on exit, and defines fail() and quit_cleanly(). e2e_screen, when
+# set, is the display's size and depth (800x1000x24 otherwise).
 
 for tool in Xvfb xdotool import convert "${e2e_tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
@@ -32,7 +33,7 @@ trap cleanup EXIT
 
 # A virtual display of our own: Xvfb picks a free display number and writes it
 # to the file once it takes connections, so several scripts run side by side.
-Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+Xvfb -displayfd 3 -screen 0 "${e2e_screen:-800x1000x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
 xvfb_pid=$!
 for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
