@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap/PixelRect.h"
+#include "platform/geom/PixelRect.h"
 
 #include <cairo.h>
 #include <cstddef>

@@ -2,9 +2,9 @@
 
 #include "platform/bitmap/BitmapFilter.h"
 #include "platform/bitmap/PixelMath.h"
-#include "platform/bitmap/PixelRect.h"
 #include "platform/bitmap/SpanFill.h"
 #include "platform/core/Errors.h"
+#include "platform/geom/PixelRect.h"
 #include "platform/render/Renderer.h"
 
 #include <algorithm>

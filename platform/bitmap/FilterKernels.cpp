@@ -3,7 +3,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/BoxBlur.h"
 #include "platform/bitmap/PixelMath.h"
-#include "platform/bitmap/PixelRect.h"
+#include "platform/geom/PixelRect.h"
 
 #include <algorithm>
 #include <cmath>

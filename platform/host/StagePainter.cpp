@@ -47,12 +47,12 @@ void paintStage(cairo_t* cr, const Stage& stage, const Matrix& toSurface, Render
     cairo_restore(cr);
 }
 
-std::vector<PixelBox> paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface,
-                                        Renderer& renderer) {
+std::vector<PixelRect> paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface,
+                                         Renderer& renderer) {
     cairo_save(cr);
     clipToStage(cr, stage, toSurface);
     Renderer::RootOptions options = optionsFor(toSurface);
-    std::vector<PixelBox> drawn;
+    std::vector<PixelRect> drawn;
     if (!renderer.isUpToDate(cr, stage, options))
         drawn = renderer.renderChanges(cr, stage, options, STAGE_COLOR);
     cairo_restore(cr);

@@ -21,7 +21,7 @@ void paintStage(cairo_t* cr, const Stage& stage, const Matrix& toSurface, Render
 // The same on a surface that still holds the frame this renderer last painted
 // on it: only what changed since is painted again, which gives the same pixels.
 // Returns the device pixels painted again, empty when nothing had changed.
-std::vector<PixelBox> paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface,
-                                        Renderer& renderer);
+std::vector<PixelRect> paintStageChanges(cairo_t* cr, const Stage& stage, const Matrix& toSurface,
+                                         Renderer& renderer);
 
 } // namespace platform

@@ -416,7 +416,7 @@ void WindowHost::present() {
     }
     // Only what changed is painted again, and only that is copied to the window,
     // unless the window lost its pixels.
-    std::vector<PixelBox> drawn = paintStageChanges(
+    std::vector<PixelRect> drawn = paintStageChanges(
         cr.get(), *m_loop.stage(), m_viewport.scaled(m_pixelDensity).toWindow(), *m_renderer);
     cr.reset();
     cairo_surface_flush(m_frame);
@@ -425,8 +425,8 @@ void WindowHost::present() {
         rects.push_back({0, 0, target->w, target->h});
     } else {
         // The renderer drew few boxes that do not touch, all within the stage's area.
-        for (const PixelBox& box : drawn) {
-            rects.push_back({box.x0, box.y0, box.width(), box.height()});
+        for (const PixelRect& box : drawn) {
+            rects.push_back({int(box.left), int(box.top), box.width(), box.height()});
         }
     }
     if (rects.empty()) {

@@ -31,17 +31,17 @@ bool onlyContentChanged(const DrawStep& a, const DrawStep& b) {
 
 } // namespace
 
-std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
-                                            const std::vector<DrawStep>& now,
-                                            const ChangedArea& changedArea) {
+std::vector<PixelRect> DamageTracker::damage(const std::vector<DrawStep>& before,
+                                             const std::vector<DrawStep>& now,
+                                             const ChangedArea& changedArea) {
     // Each step is known by its object and kind; the step drawn just before it
     // stands for its place in the stacking order.
     std::unordered_map<StepKey, size_t, StepKeyHash> earlier;
     for (size_t i = 0; i < before.size(); ++i)
         earlier.emplace(StepKey{before[i].object, before[i].kind}, i);
     std::vector<bool> matched(before.size(), false);
-    std::vector<PixelBox> boxes;
-    auto add = [&boxes](const PixelBox& box) {
+    std::vector<PixelRect> boxes;
+    auto add = [&boxes](const PixelRect& box) {
         if (!box.empty())
             boxes.push_back(box);
     };
@@ -63,7 +63,7 @@ std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
         if (samePlaceInOrder && step.kind == DrawStep::Kind::Content && changedArea &&
             onlyContentChanged(step, old)) {
             // A drawing that grew (a stroke in progress) tells where.
-            if (std::optional<PixelBox> changed = changedArea(old, step)) {
+            if (std::optional<PixelRect> changed = changedArea(old, step)) {
                 add(*changed);
                 continue;
             }
@@ -77,21 +77,22 @@ std::vector<PixelBox> DamageTracker::damage(const std::vector<DrawStep>& before,
     return boxes;
 }
 
-std::vector<PixelBox> DamageTracker::merge(const std::vector<PixelBox>& boxes, size_t maxBoxes) {
-    auto bounding = [](const PixelBox& a, const PixelBox& b) {
-        return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-                        std::max(a.y1, b.y1)};
+std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes, size_t maxBoxes) {
+    auto bounding = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                         std::max(a.bottom, b.bottom)};
     };
-    std::vector<PixelBox> merged;
-    for (PixelBox box : boxes) {
+    std::vector<PixelRect> merged;
+    for (PixelRect box : boxes) {
         if (box.empty())
             continue;
         // Fold in every box it touches, until none does.
         for (bool grew = true; grew;) {
             grew = false;
             for (size_t i = 0; i < merged.size(); ++i) {
-                const PixelBox& other = merged[i];
-                if (other.x0 <= box.x1 && box.x0 <= other.x1 && other.y0 <= box.y1 && box.y0 <= other.y1) {
+                const PixelRect& other = merged[i];
+                if (other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
+                    box.top <= other.bottom) {
                     box = bounding(box, other);
                     merged.erase(merged.begin() + std::ptrdiff_t(i));
                     grew = true;
@@ -102,8 +103,8 @@ std::vector<PixelBox> DamageTracker::merge(const std::vector<PixelBox>& boxes, s
         merged.push_back(box);
     }
     if (merged.size() > std::max<size_t>(maxBoxes, 1)) {
-        PixelBox all = merged.front();
-        for (const PixelBox& box : merged)
+        PixelRect all = merged.front();
+        for (const PixelRect& box : merged)
             all = bounding(all, box);
         merged = {all};
     }

@@ -3,6 +3,7 @@
 #include "platform/bitmap/BlendOperation.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
+#include "platform/geom/PixelRect.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace platform {
-
-// A rectangle of whole device pixels, right and bottom exclusive.
-struct PixelBox {
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    int32_t width() const { return x1 - x0; }
-    int32_t height() const { return y1 - y0; }
-    bool operator==(const PixelBox&) const = default;
-};
 
 // One drawing step the renderer makes on its target in a frame: an object's own
 // content, an object composed offscreen, or a run of items under a clipping item,
@@ -37,9 +25,9 @@ struct DrawStep {
     Matrix device;
     ColorTransform colorTransform;
     BlendOperation blend = BlendOperation::Normal;
-    PixelBox clip;
+    PixelRect clip;
     // Where on the target it may paint.
-    PixelBox area;
+    PixelRect area;
     // Whether cairo rasterises it from edges, row by row (vectors, text, a
     // turned picture): its pixels in a row then depend on all its edges in that
     // row, so a redraw must not cut it at the sides. An upright picture and an
@@ -59,16 +47,17 @@ class DamageTracker {
     // Where an object's own content (a Content step whose version alone moved,
     // under a clip on whole pixels) changed between two steps, when the object
     // can tell; nullopt otherwise.
-    using ChangedArea = std::function<std::optional<PixelBox>(const DrawStep& before, const DrawStep& now)>;
+    using ChangedArea = std::function<std::optional<PixelRect>(const DrawStep& before, const DrawStep& now)>;
 
     // The boxes to draw again; empty when the two frames paint the same pixels.
-    static std::vector<PixelBox> damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& now,
-                                        const ChangedArea& changedArea = {});
+    static std::vector<PixelRect> damage(const std::vector<DrawStep>& before,
+                                         const std::vector<DrawStep>& now,
+                                         const ChangedArea& changedArea = {});
 
     // The same area as few boxes that do not touch: boxes that overlap or touch
     // become their bounding box, and more than maxBoxes become one. Each box can
     // then be drawn, or copied to a screen, on its own.
-    static std::vector<PixelBox> merge(const std::vector<PixelBox>& boxes, size_t maxBoxes);
+    static std::vector<PixelRect> merge(const std::vector<PixelRect>& boxes, size_t maxBoxes);
 };
 
 } // namespace platform

@@ -196,12 +196,13 @@ bool MaskStamps::add(const PlainShape& plain, const Matrix& parentDevice, uint64
     if (found == m_stamps.end()) {
         Matrix stampDevice(device.a, device.b, device.c, device.d, double(key.stepX) / STEPS_PER_PIXEL,
                            double(key.stepY) / STEPS_PER_PIXEL);
-        PixelBox box = pixelsCovering(plain.shape->graphics().inkBounds(), stampDevice);
+        PixelRect box = pixelsCovering(plain.shape->graphics().inkBounds(), stampDevice);
         // A pixel more each side than the renderer allows elsewhere: nothing the
         // trace paints may fall off the stamp.
         if (box.empty() || int64_t(box.width() + 2) * (box.height() + 2) > MOST_STAMP_PIXELS)
             return false;
-        auto stamp = trace(*plain.shape, stampDevice, box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1);
+        auto stamp =
+            trace(*plain.shape, stampDevice, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
         if (!stamp)
             return false;
         if (m_stamps.size() >= MOST_STAMPS)

@@ -41,7 +41,7 @@ inline void setCairoMatrix(cairo_t* cr, const Matrix& m) {
 // The device pixels that `local` covers once transformed by `device`, one more
 // on each side for antialiasing that leaks past the bounds, clamped to what any
 // target can show. Empty or unplaceable bounds give an empty box.
-inline PixelBox pixelsCovering(const Rectangle& local, const Matrix& device) {
+inline PixelRect pixelsCovering(const Rectangle& local, const Matrix& device) {
     Rectangle box = local.isEmpty() ? Rectangle() : device.transformBounds(local);
     if (box.isEmpty())
         return {};
@@ -164,7 +164,7 @@ inline SurfacePtr copyImage(cairo_surface_t* image) {
 struct Renderer::KeptImage {
     std::weak_ptr<const DisplayObject> owner;
     renderImages::SurfacePtr image;
-    IntRect area;
+    PixelRect area;
     Matrix device;
     uint64_t version = 0;
     double filterScale = 1;

@@ -72,7 +72,7 @@ void Renderer::render(cairo_t* cr, const DisplayObject& root, const RootOptions&
     renderWithin(cr, root, options, clipRect(cr));
 }
 
-void Renderer::prepare(const DisplayObject& root, const RootOptions& options, const IntRect& targetArea) {
+void Renderer::prepare(const DisplayObject& root, const RootOptions& options, const PixelRect& targetArea) {
     m_filterScale = options.filterScale > 0 && std::isfinite(options.filterScale) ? options.filterScale : 1;
     // Masks that sit elsewhere on the display list are placed through the stage.
     m_deviceFromStage = root.concatenatedMatrix().inverted();
@@ -81,7 +81,7 @@ void Renderer::prepare(const DisplayObject& root, const RootOptions& options, co
 }
 
 void Renderer::renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                            const IntRect& targetArea) {
+                            const PixelRect& targetArea) {
     ++m_frame;
     forgetImagesOfGoneObjects();
     prepare(root, options, targetArea);
@@ -179,12 +179,12 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     // an absurd blur costs a bounded image rather than gigabytes.
     for (int32_t* side : {&grow.left, &grow.top, &grow.right, &grow.bottom})
         *side = std::clamp(*side, 0, MAX_FILTER_REACH);
-    IntRect area = deviceRect(object, device);
-    area = {area.x0 - grow.left, area.y0 - grow.top, area.x1 + grow.right, area.y1 + grow.bottom};
+    PixelRect area = deviceRect(object, device);
+    area = {area.left - grow.left, area.top - grow.top, area.right + grow.right, area.bottom + grow.bottom};
     // Content outside the target can still spread into it through the filters.
     // The area does not depend on the current clip, so a kept image serves any.
-    IntRect reach = {m_targetArea.x0 - grow.right, m_targetArea.y0 - grow.bottom, m_targetArea.x1 + grow.left,
-                     m_targetArea.y1 + grow.top};
+    PixelRect reach = {m_targetArea.left - grow.right, m_targetArea.top - grow.bottom,
+                       m_targetArea.right + grow.left, m_targetArea.bottom + grow.top};
     area = intersect(area, reach);
     if (m_steps) {
         uint64_t version = object.contentVersion();
@@ -203,7 +203,7 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         m_steps->back().keepWhole = blend == BlendOperation::Alpha;
         return;
     }
-    IntRect shown = intersect(area, clipRect(cr));
+    PixelRect shown = intersect(area, clipRect(cr));
     if (shown.empty())
         return;
     bool alphaOnly = onlyScalesAlpha(ct);
@@ -212,7 +212,7 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
     if (kept) {
         // Filtering, or tracing detailed art, is the costly part: keep the image
         // of an unchanged object.
-        IntRect imageArea = area;
+        PixelRect imageArea = area;
         image = filters.empty() ? cachedImage(object, device, area, shown, scroll, imageArea)
                                 : filteredImage(object, device, area, scroll);
         area = imageArea;
@@ -240,18 +240,18 @@ void Renderer::drawComposed(cairo_t* cr, const DisplayObject& object, const Matr
         cairo_identity_matrix(cr);
         cairo_clip(cr);
     }
-    composite(cr, image, area.x0, area.y0, cairoOperatorFor(blend),
+    composite(cr, image, area.left, area.top, cairoOperatorFor(blend),
               alphaOnly ? std::clamp(ct.alphaMultiplier, 0.0, 1.0) : 1.0);
     cairo_restore(cr);
 }
 
-cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
-                                       const std::optional<Rectangle>& scroll) {
+cairo_surface_t* Renderer::drawToImage(const DisplayObject& object, const Matrix& device,
+                                       const PixelRect& area, const std::optional<Rectangle>& scroll) {
     SurfacePtr image = newImage(area.width(), area.height());
     if (!image)
         return nullptr;
     {
-        ImageContext sub(image.get(), area.x0, area.y0);
+        ImageContext sub(image.get(), area.left, area.top);
         if (scroll)
             clipToScroll(sub.cr, device, *scroll);
         // The colour transform is applied to the finished image, not inside it.
@@ -293,13 +293,13 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
         cairo_restore(cr);
         return;
     }
-    IntRect area = intersect(contentRect(object, device), clipRect(cr));
+    PixelRect area = intersect(contentRect(object, device), clipRect(cr));
     if (area.empty())
         return;
     if (onlyScalesAlpha(ct)) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());
+        cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
         cairo_clip(cr);
         cairo_push_group(cr);
         setCairoMatrix(cr, device);
@@ -313,12 +313,12 @@ void Renderer::drawOwnContent(cairo_t* cr, const DisplayObject& object, const Ma
     if (!image)
         return;
     {
-        ImageContext sub(image.get(), area.x0, area.y0);
+        ImageContext sub(image.get(), area.left, area.top);
         setCairoMatrix(sub.cr, device);
         object.drawContent(sub.cr);
     }
     colorTransformImage(image.get(), ct);
-    composite(cr, image.get(), area.x0, area.y0, CAIRO_OPERATOR_OVER, 1.0);
+    composite(cr, image.get(), area.left, area.top, CAIRO_OPERATOR_OVER, 1.0);
 }
 
 void Renderer::drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,
@@ -374,7 +374,7 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     const auto& children = container.children();
     if (clipper + 1 >= end)
         return;
-    IntRect area;
+    PixelRect area;
     for (size_t i = clipper + 1; i < end; ++i) {
         const DisplayObject& child = *children[i];
         if (!child.visible())
@@ -382,16 +382,16 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
         Matrix childDevice = child.localToParentMatrix();
         childDevice.concat(device);
         // Filters may spread beyond the bounds; allow for them.
-        IntRect r = deviceRect(child, childDevice);
+        PixelRect r = deviceRect(child, childDevice);
         for (const auto& filter : child.filterList()) {
             FilterMargins m = filter->margins(m_filterScale);
-            r = {r.x0 - m.left, r.y0 - m.top, r.x1 + m.right, r.y1 + m.bottom};
+            r = {r.left - m.left, r.top - m.top, r.right + m.right, r.bottom + m.bottom};
         }
         if (r.empty())
             continue;
         area = area.empty() ? r
-                            : IntRect{std::min(area.x0, r.x0), std::min(area.y0, r.y0),
-                                      std::max(area.x1, r.x1), std::max(area.y1, r.y1)};
+                            : PixelRect{std::min(area.left, r.left), std::min(area.top, r.top),
+                                        std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
     }
     if (m_steps) {
         // The run is one step, the clipping item's shape another: a mask that
@@ -416,15 +416,15 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     const DisplayObject& mask = *children[clipper];
     Matrix maskDevice = mask.localToParentMatrix();
     maskDevice.concat(device);
-    IntRect visible = intersect(area, clipRect(cr));
+    PixelRect visible = intersect(area, clipRect(cr));
     if (visible.empty())
         return;
-    IntRect coverageArea;
+    PixelRect coverageArea;
     cairo_surface_t* coverage =
         isInvertible(maskDevice) ? maskImage(mask, maskDevice, coverageArea) : nullptr;
     // Only what the mask lets through is needed now: a reveal that starts small
     // draws what lies under it once it has grown. An empty mask hides everything.
-    IntRect shown = coverage ? intersect(visible, coverageArea) : IntRect{};
+    PixelRect shown = coverage ? intersect(visible, coverageArea) : PixelRect{};
     if (shown.empty())
         return;
     // What lies under the clip is kept while it stays the same (the steam
@@ -438,7 +438,7 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
     for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier,
                      ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset})
         version = mixHash(version, std::bit_cast<uint64_t>(v));
-    IntRect imageArea;
+    PixelRect imageArea;
     cairo_surface_t* content = runImage(*children[clipper], container, clipper + 1, end, device, ct, area,
                                         shown, version, imageArea);
     if (!content)
@@ -450,10 +450,10 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
         return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());
+    cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
     cairo_clip(cr);
-    cairo_set_source_surface(cr, content, area.x0, area.y0);
-    cairo_mask_surface(cr, coverage, coverageArea.x0, coverageArea.y0);
+    cairo_set_source_surface(cr, content, area.left, area.top);
+    cairo_mask_surface(cr, coverage, coverageArea.left, coverageArea.top);
     cairo_restore(cr);
 }
 
@@ -470,14 +470,14 @@ Matrix Renderer::maskDeviceMatrix(const DisplayObject& mask, const Matrix& maske
     return m;
 }
 
-void Renderer::applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
+void Renderer::applyMask(cairo_surface_t* layer, const PixelRect& area, const DisplayObject& mask,
                          const Matrix& maskDevice) {
-    IntRect imageArea;
+    PixelRect imageArea;
     cairo_surface_t* coverage = isInvertible(maskDevice) ? maskImage(mask, maskDevice, imageArea) : nullptr;
     cairo_t* cr = cairo_create(layer);
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
     if (coverage) {
-        cairo_set_source_surface(cr, coverage, imageArea.x0 - area.x0, imageArea.y0 - area.y0);
+        cairo_set_source_surface(cr, coverage, imageArea.left - area.left, imageArea.top - area.top);
         cairo_paint(cr);
     } else {
         // An empty mask hides everything.
@@ -510,15 +510,15 @@ void Renderer::recordBitmaps(const DisplayObject& object) {
                 log->emplace_back(data, data->version());
 }
 
-Renderer::IntRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {
+PixelRect Renderer::contentRect(const DisplayObject& object, const Matrix& device) {
     return pixelsCovering(inkBounds(object), device);
 }
 
-Renderer::IntRect Renderer::deviceRect(const DisplayObject& object, const Matrix& device) {
+PixelRect Renderer::deviceRect(const DisplayObject& object, const Matrix& device) {
     return pixelsCovering(object.localBounds(true), device);
 }
 
-Renderer::IntRect Renderer::clipRect(cairo_t* cr) {
+PixelRect Renderer::clipRect(cairo_t* cr) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
     double x0, y0, x1, y1;
@@ -528,9 +528,10 @@ Renderer::IntRect Renderer::clipRect(cairo_t* cr) {
     return {clampTo(std::floor(x0)), clampTo(std::floor(y0)), clampTo(std::ceil(x1)), clampTo(std::ceil(y1))};
 }
 
-Renderer::IntRect Renderer::intersect(const IntRect& a, const IntRect& b) {
-    IntRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-    return r.empty() ? IntRect{} : r;
+PixelRect Renderer::intersect(const PixelRect& a, const PixelRect& b) {
+    PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+    return r.empty() ? PixelRect{} : r;
 }
 
 } // namespace platform

@@ -92,8 +92,8 @@ class Renderer {
     // with another root, other options or another clip, draws everything.
     // Returns the whole device pixels drawn again (empty when nothing was), so a
     // host can copy just those to the screen.
-    std::vector<PixelBox> renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                                        uint32_t background);
+    std::vector<PixelRect> renderChanges(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
+                                         uint32_t background);
 
     // Drops every kept image.
     void clearCache();
@@ -116,11 +116,10 @@ class Renderer {
     uint64_t runRepaints() const { return m_runRepaints; }
 
   private:
-    using IntRect = PixelBox;
     struct LastSteps {
         std::weak_ptr<const DisplayObject> root;
         RootOptions options;
-        IntRect target;
+        PixelRect target;
         std::vector<DrawStep> steps;
     };
     struct KeptImage;
@@ -156,23 +155,23 @@ class Renderer {
         std::weak_ptr<const DisplayObject> root;
         uint64_t version = 0;
         RootOptions options;
-        IntRect targetArea;
+        PixelRect targetArea;
         BitmapLog bitmaps;
     };
 
-    void prepare(const DisplayObject& root, const RootOptions& options, const IntRect& targetArea);
+    void prepare(const DisplayObject& root, const RootOptions& options, const PixelRect& targetArea);
     void renderWithin(cairo_t* cr, const DisplayObject& root, const RootOptions& options,
-                      const IntRect& targetArea);
+                      const PixelRect& targetArea);
     // Every bitmap the steps of the last renderChanges pass show, at its version now.
     BitmapLog bitmapsShown() const;
     void recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
                     uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
-                    BlendOperation blend, const IntRect& area);
+                    BlendOperation blend, const PixelRect& area);
     struct MaskStep;
     // How a clipping item's shape over a run covering runArea changed since the
     // last renderChanges pass: only by the children it gained (drawn again only
     // under them), or otherwise (the whole run drawn again).
-    const MaskStep& maskChange(const DisplayObject& mask, const Matrix& maskDevice, const IntRect& runArea);
+    const MaskStep& maskChange(const DisplayObject& mask, const Matrix& maskDevice, const PixelRect& runArea);
     // Notes the step that stands for the children a clipping item gained.
     void recordMaskStep(cairo_t* cr, const DisplayObject& mask, const MaskStep& change, const Matrix& device,
                         const ColorTransform& ct);
@@ -181,7 +180,7 @@ class Renderer {
     struct SubtreeBitmaps;
     void refreshBitmaps(SubtreeBitmaps& entry, const DisplayObject& object);
     static void collectBitmaps(const DisplayObject& object, std::vector<const BitmapData*>& out);
-    static IntRect contentRect(const DisplayObject& object, const Matrix& device);
+    static PixelRect contentRect(const DisplayObject& object, const Matrix& device);
     void drawObject(cairo_t* cr, const DisplayObject& object, const Matrix& parentDevice,
                     const ColorTransform& inherited);
     // Draws object at device with ct, directly or, when blend, its filters or
@@ -209,16 +208,16 @@ class Renderer {
     // copy and is called only when the image is made. Null when no image can
     // hold it; owned by the renderer.
     cairo_surface_t* placedPicture(const Bitmap& bitmap, const PlacedCopy& shown,
-                                   const std::function<cairo_surface_t*()>& scaledCopy, const IntRect& origin,
-                                   IntRect& imageArea);
+                                   const std::function<cairo_surface_t*()>& scaledCopy,
+                                   const PixelRect& origin, PixelRect& imageArea);
     void drawChildren(cairo_t* cr, const DisplayObjectContainer& container, size_t begin, size_t end,
                       const Matrix& device, const ColorTransform& ct);
     void drawClippedRun(cairo_t* cr, const DisplayObjectContainer& container, size_t clipper, size_t end,
                         const Matrix& device, const ColorTransform& ct);
     // Multiplies the alpha of `layer` (covering area) by the coverage of mask.
-    void applyMask(cairo_surface_t* layer, const IntRect& area, const DisplayObject& mask,
+    void applyMask(cairo_surface_t* layer, const PixelRect& area, const DisplayObject& mask,
                    const Matrix& maskDevice);
-    cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, IntRect& imageArea);
+    cairo_surface_t* maskImage(const DisplayObject& mask, const Matrix& maskDevice, PixelRect& imageArea);
     // The mask images of every renderer, by mask: the latest one drawn of each
     // mask that still lives.
     static std::unordered_map<const DisplayObject*, std::shared_ptr<KeptImage>>& sharedMaskImages();
@@ -228,7 +227,7 @@ class Renderer {
     static std::shared_ptr<KeptImage> sharedMaskImage(const DisplayObject& mask, const Matrix& maskDevice);
     // The image of object with its filters applied, kept while the object, its
     // place and the bitmaps it shows stay the same. Owned by the renderer.
-    cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
+    cairo_surface_t* filteredImage(const DisplayObject& object, const Matrix& device, const PixelRect& area,
                                    const std::optional<Rectangle>& scroll);
     // The image of an object cached as a bitmap, kept while the object, its place
     // and the bitmaps it shows stay the same. `full` is all the object covers on
@@ -236,20 +235,20 @@ class Renderer {
     // than full (it is drawn again, whole, once more is needed), but it always
     // starts at full's top left so that its pixels never depend on how much of
     // it was drawn. Sets imageArea to where the image lies; owned by the renderer.
-    cairo_surface_t* cachedImage(const DisplayObject& object, const Matrix& device, const IntRect& full,
-                                 const IntRect& needed, const std::optional<Rectangle>& scroll,
-                                 IntRect& imageArea);
+    cairo_surface_t* cachedImage(const DisplayObject& object, const Matrix& device, const PixelRect& full,
+                                 const PixelRect& needed, const std::optional<Rectangle>& scroll,
+                                 PixelRect& imageArea);
     // A shape with a raster made ahead (Graphics::Raster), shown upright at most
     // at full size, drawn from that raster into a new image covering area; null
     // when the object is not such a shape.
-    cairo_surface_t* drawFromRaster(const DisplayObject& object, const Matrix& device, const IntRect& area);
+    cairo_surface_t* drawFromRaster(const DisplayObject& object, const Matrix& device, const PixelRect& area);
     // The items begin..end of container drawn into an image, kept while version
     // (their identities, versions and colour), place and bitmaps stay; `full`,
     // `needed` and imageArea as for cachedImage.
     cairo_surface_t* runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
                               size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
-                              const IntRect& full, const IntRect& needed, uint64_t version,
-                              IntRect& imageArea);
+                              const PixelRect& full, const PixelRect& needed, uint64_t version,
+                              PixelRect& imageArea);
     // Drops the kept mask, layer and run images whose object is gone.
     void forgetImagesOfGoneObjects();
     Matrix maskDeviceMatrix(const DisplayObject& mask, const Matrix& maskedParentDevice) const;
@@ -262,13 +261,13 @@ class Renderer {
     // Whether every bitmap in the log is still alive at the version noted.
     static bool bitmapsUnchanged(const BitmapLog& log);
 
-    static IntRect deviceRect(const DisplayObject& object, const Matrix& device);
-    static IntRect clipRect(cairo_t* cr);
-    static IntRect intersect(const IntRect& a, const IntRect& b);
+    static PixelRect deviceRect(const DisplayObject& object, const Matrix& device);
+    static PixelRect clipRect(cairo_t* cr);
+    static PixelRect intersect(const PixelRect& a, const PixelRect& b);
 
     // Renders the subtree of `object` (drawn as a whole, its own content and
     // children) into a new image covering `area`.
-    cairo_surface_t* drawToImage(const DisplayObject& object, const Matrix& device, const IntRect& area,
+    cairo_surface_t* drawToImage(const DisplayObject& object, const Matrix& device, const PixelRect& area,
                                  const std::optional<Rectangle>& scroll);
 
     // While a mask's coverage is drawn: its children, and the image they are
@@ -287,7 +286,7 @@ class Renderer {
 
     Matrix m_deviceFromStage;
     double m_filterScale = 1;
-    IntRect m_targetArea;
+    PixelRect m_targetArea;
     // The surface the current render call draws into (not an offscreen image).
     cairo_surface_t* m_target = nullptr;
     // Mask images are shared with every renderer that draws the same mask the
@@ -331,7 +330,7 @@ class Renderer {
         uint64_t version = 0;
         NotedChildren children;
         // Where the children gained at that version lie on the target.
-        IntRect added;
+        PixelRect added;
         // The version at which it last changed otherwise.
         uint64_t redrawAll = 0;
         uint64_t lastPass = 0;

@@ -28,17 +28,17 @@ constexpr size_t MAX_REDRAWN_BOXES = 4;
 
 // box widened, within target, until it holds at its sides every step that must
 // be drawn whole (DrawStep::keepWhole) and that it meets.
-PixelBox widenedToWholeShapes(PixelBox box, const std::vector<DrawStep>& steps, const PixelBox& target) {
+PixelRect widenedToWholeShapes(PixelRect box, const std::vector<DrawStep>& steps, const PixelRect& target) {
     for (bool grew = true; grew;) {
         grew = false;
         for (const DrawStep& step : steps) {
-            const PixelBox& area = step.area;
-            if (!step.keepWhole || area.empty() || area.x1 <= box.x0 || area.x0 >= box.x1 ||
-                area.y1 <= box.y0 || area.y0 >= box.y1)
+            const PixelRect& area = step.area;
+            if (!step.keepWhole || area.empty() || area.right <= box.left || area.left >= box.right ||
+                area.bottom <= box.top || area.top >= box.bottom)
                 continue;
-            if (area.x0 < box.x0 || area.x1 > box.x1) {
-                box.x0 = std::max(std::min(box.x0, area.x0), target.x0);
-                box.x1 = std::min(std::max(box.x1, area.x1), target.x1);
+            if (area.left < box.left || area.right > box.right) {
+                box.left = std::max(std::min(box.left, area.left), target.left);
+                box.right = std::min(std::max(box.right, area.right), target.right);
                 grew = true;
             }
         }
@@ -48,9 +48,9 @@ PixelBox widenedToWholeShapes(PixelBox box, const std::vector<DrawStep>& steps, 
 
 } // namespace
 
-std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
-                                              const RootOptions& options, uint32_t background) {
-    IntRect target = clipRect(cr);
+std::vector<PixelRect> Renderer::renderChanges(cairo_t* cr, const DisplayObject& root,
+                                               const RootOptions& options, uint32_t background) {
+    PixelRect target = clipRect(cr);
     prepare(root, options, target);
     std::vector<DrawStep> steps;
     ++m_stepPass;
@@ -71,15 +71,15 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
                      m_lastSteps->options.filterScale == options.filterScale && m_lastSteps->target == target;
     // A content step's object is the display object itself, alive while this
     // frame's steps are taken.
-    auto changedArea = [](const DrawStep& before, const DrawStep& now) -> std::optional<IntRect> {
+    auto changedArea = [](const DrawStep& before, const DrawStep& now) -> std::optional<PixelRect> {
         const auto* object = static_cast<const DisplayObject*>(now.object);
         const std::optional<Rectangle> local = object->contentChangedSince(before.version);
         if (!local)
             return std::nullopt;
         return intersect(pixelsCovering(*local, now.device), now.clip);
     };
-    std::vector<IntRect> boxes = sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps, changedArea)
-                                           : std::vector<IntRect>{target};
+    std::vector<PixelRect> boxes = sameFrame ? DamageTracker::damage(m_lastSteps->steps, steps, changedArea)
+                                             : std::vector<PixelRect>{target};
     auto last = std::make_unique<LastSteps>();
     last->root = weakOf(root);
     last->options = options;
@@ -98,21 +98,21 @@ std::vector<PixelBox> Renderer::renderChanges(cairo_t* cr, const DisplayObject& 
     // Each box is drawn under a clip of its own: cairo gives an edge crossing a
     // pixel the same value under any one whole-pixel rectangle, but may round it
     // differently under a union of several. Boxes merged may meet more shapes.
-    std::vector<IntRect> drawn;
-    for (const IntRect& box : boxes)
+    std::vector<PixelRect> drawn;
+    for (const PixelRect& box : boxes)
         drawn.push_back(intersect(box, target));
     for (bool grew = true; grew;) {
         drawn = DamageTracker::merge(drawn, MAX_REDRAWN_BOXES);
         grew = false;
-        for (IntRect& box : drawn) {
-            IntRect wider = widenedToWholeShapes(box, m_lastSteps->steps, target);
+        for (PixelRect& box : drawn) {
+            PixelRect wider = widenedToWholeShapes(box, m_lastSteps->steps, target);
             grew = grew || !(wider == box);
             box = wider;
         }
     }
-    for (const IntRect& box : drawn) {
+    for (const PixelRect& box : drawn) {
         cairo_save(cr);
-        cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
+        cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
@@ -162,7 +162,7 @@ Renderer::BitmapLog Renderer::bitmapsShown() const {
 
 void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject& object, uint64_t version,
                           uint64_t bitmapStamp, const Matrix& device, const ColorTransform& ct,
-                          BlendOperation blend, const IntRect& area) {
+                          BlendOperation blend, const PixelRect& area) {
     DrawStep step;
     step.object = &object;
     step.kind = kind;
@@ -178,25 +178,26 @@ void Renderer::recordStep(cairo_t* cr, DrawStep::Kind kind, const DisplayObject&
 }
 
 const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const Matrix& maskDevice,
-                                               const IntRect& runArea) {
+                                               const PixelRect& runArea) {
     MaskStep& last = m_maskSteps[&mask];
     last.lastPass = m_stepPass;
     bool sameMask = last.owner.lock().get() == &mask && last.device == maskDevice;
     if (sameMask && last.version == mask.contentVersion())
         return last;
-    IntRect added;
+    PixelRect added;
     if (sameMask && last.children.onlyGained(mask)) {
         const auto& children = dynamic_cast<const DisplayObjectContainer&>(mask).children();
         for (size_t i = last.children.list.size(); i < children.size(); ++i) {
             const DisplayObject& child = *children[i];
             Matrix childDevice = child.localToParentMatrix();
             childDevice.concat(maskDevice);
-            IntRect box = intersect(deviceRect(child, childDevice), runArea);
+            PixelRect box = intersect(deviceRect(child, childDevice), runArea);
             if (box.empty())
                 continue;
-            added = added.empty() ? box
-                                  : IntRect{std::min(added.x0, box.x0), std::min(added.y0, box.y0),
-                                            std::max(added.x1, box.x1), std::max(added.y1, box.y1)};
+            added = added.empty()
+                        ? box
+                        : PixelRect{std::min(added.left, box.left), std::min(added.top, box.top),
+                                    std::max(added.right, box.right), std::max(added.bottom, box.bottom)};
         }
     } else {
         last.children.clear();

@@ -23,7 +23,7 @@ namespace platform {
 using namespace renderImages;
 
 cairo_surface_t* Renderer::filteredImage(const DisplayObject& object, const Matrix& device,
-                                         const IntRect& area, const std::optional<Rectangle>& scroll) {
+                                         const PixelRect& area, const std::optional<Rectangle>& scroll) {
     auto& slot = m_layers[&object];
     KeptImage* kept = slot.get();
     if (kept && kept->ownedBy(object) && kept->device == device && kept->area == area &&
@@ -107,7 +107,7 @@ void Renderer::NotedChildren::noteAdded(const DisplayObject& mask) {
 }
 
 cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& maskDevice,
-                                     IntRect& imageArea) {
+                                     PixelRect& imageArea) {
     auto& slot = m_masks[&mask];
     if (!slot || !slot->ownedBy(mask) || !(slot->device == maskDevice)) {
         // Another renderer may have drawn this mask here already.
@@ -116,8 +116,9 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     }
     KeptImage* kept = slot.get();
     bool sameOwner = kept && kept->ownedBy(mask);
-    auto holds = [](const IntRect& outer, const IntRect& inner) {
-        return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+    auto holds = [](const PixelRect& outer, const PixelRect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
     };
     // The image covers the mask's whole extent on the target, so that it serves
     // every object it masks. Only coverage is kept (8 bits a pixel). An image
@@ -125,7 +126,7 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     // as a fresh one would be; one that holds the whole target needs no look at
     // the extent (the bounds of thousands of discs).
     bool wholeTarget = kept && sameOwner && kept->device == maskDevice && holds(kept->area, m_targetArea);
-    IntRect full = wholeTarget ? m_targetArea : intersect(deviceRect(mask, maskDevice), m_targetArea);
+    PixelRect full = wholeTarget ? m_targetArea : intersect(deviceRect(mask, maskDevice), m_targetArea);
     if (full.empty())
         return nullptr;
     bool samePlace = kept && sameOwner && kept->device == maskDevice && holds(kept->area, full);
@@ -145,10 +146,11 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
             plain = children[i]->clipDepth() == 0;
         if (plain) {
             {
-                ImageContext sub(kept->image.get(), kept->area.x0, kept->area.y0);
+                ImageContext sub(kept->image.get(), kept->area.left, kept->area.top);
                 BitmapLogScope log(*this, kept->bitmaps);
                 MaskInProgress outer =
-                    std::exchange(m_maskInProgress, {&mask, kept->image.get(), kept->area.x0, kept->area.y0});
+                    std::exchange(m_maskInProgress, {&mask, kept->image.get(), int32_t(kept->area.left),
+                                                     int32_t(kept->area.top)});
                 drawChildren(sub.cr, *container, drawn, children.size(), maskDevice, ColorTransform());
                 m_maskInProgress = outer;
             }
@@ -176,10 +178,11 @@ cairo_surface_t* Renderer::maskImage(const DisplayObject& mask, const Matrix& ma
     if (!fresh->image)
         return nullptr;
     {
-        ImageContext sub(fresh->image.get(), full.x0, full.y0);
+        ImageContext sub(fresh->image.get(), full.left, full.top);
         BitmapLogScope log(*this, fresh->bitmaps);
         // A mask shows its shape whatever its own visibility and alpha.
-        MaskInProgress outer = std::exchange(m_maskInProgress, {&mask, fresh->image.get(), full.x0, full.y0});
+        MaskInProgress outer = std::exchange(
+            m_maskInProgress, {&mask, fresh->image.get(), int32_t(full.left), int32_t(full.top)});
         drawSelfAndChildren(sub.cr, mask, maskDevice, ColorTransform());
         m_maskInProgress = outer;
     }
@@ -252,15 +255,15 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
         // layers draw the picture afresh.
         double offsetX = 0, offsetY = 0;
         cairo_surface_get_device_offset(m_target, &offsetX, &offsetY);
-        IntRect origin{toInt32(-offsetX), toInt32(-offsetY), 0, 0};
-        IntRect placedArea;
+        PixelRect origin{toInt32(-offsetX), toInt32(-offsetY), 0, 0};
+        PixelRect placedArea;
         cairo_surface_t* placed =
             placedPicture(bitmap, {width, height, quarterTurns, copyMatrix}, scaledCopy, origin, placedArea);
-        IntRect shown = clipRect(cr);
-        if (placed && shown.x0 >= placedArea.x0 && shown.y0 >= placedArea.y0 && shown.x1 <= placedArea.x1 &&
-            shown.y1 <= placedArea.y1) {
+        PixelRect shown = clipRect(cr);
+        if (placed && shown.left >= placedArea.left && shown.top >= placedArea.top &&
+            shown.right <= placedArea.right && shown.bottom <= placedArea.bottom) {
             cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, placed, placedArea.x0, placedArea.y0);
+            cairo_set_source_surface(cr, placed, placedArea.left, placedArea.top);
             fromPlaced = true;
         }
     }
@@ -279,7 +282,7 @@ bool Renderer::drawScaledDown(cairo_t* cr, const Bitmap& bitmap, const Matrix& d
 
 cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy& shown,
                                          const std::function<cairo_surface_t*()>& scaledCopy,
-                                         const IntRect& origin, IntRect& imageArea) {
+                                         const PixelRect& origin, PixelRect& imageArea) {
     const cairo_matrix_t& copyMatrix = shown.copyMatrix;
     Matrix place(copyMatrix.xx, copyMatrix.yx, copyMatrix.xy, copyMatrix.yy, copyMatrix.x0, copyMatrix.y0);
     auto data = bitmap.bitmapData();
@@ -290,12 +293,12 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy&
                 uint64_t(shown.quarterTurns));
     int32_t copyWidth = shown.quarterTurns == 0 ? shown.width : shown.height;
     int32_t copyHeight = shown.quarterTurns == 0 ? shown.height : shown.width;
-    IntRect area = pixelsCovering(Rectangle(0, 0, copyWidth, copyHeight), place);
+    PixelRect area = pixelsCovering(Rectangle(0, 0, copyWidth, copyHeight), place);
     area = intersect(area, m_targetArea);
     // The image starts where the target does, so that cairo hands pixman the very
     // same sampling transform for both (another origin can round it differently).
-    area.x0 = origin.x0;
-    area.y0 = origin.y0;
+    area.left = origin.left;
+    area.top = origin.top;
     if (area.empty())
         return nullptr;
     auto& slot = m_pictures[&bitmap];
@@ -333,7 +336,7 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy&
         return nullptr;
     }
     {
-        ImageContext sub(fresh->image.get(), area.x0, area.y0);
+        ImageContext sub(fresh->image.get(), area.left, area.top);
         cairo_set_matrix(sub.cr, &copyMatrix);
         cairo_set_source_surface(sub.cr, copy, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(sub.cr), CAIRO_FILTER_BILINEAR);
@@ -348,8 +351,9 @@ cairo_surface_t* Renderer::placedPicture(const Bitmap& bitmap, const PlacedCopy&
 namespace {
 
 // Whether a kept image starting at full's top left covers needed.
-bool covers(const PixelBox& kept, const PixelBox& full, const PixelBox& needed) {
-    return kept.x0 == full.x0 && kept.y0 == full.y0 && kept.x1 >= needed.x1 && kept.y1 >= needed.y1;
+bool covers(const PixelRect& kept, const PixelRect& full, const PixelRect& needed) {
+    return kept.left == full.left && kept.top == full.top && kept.right >= needed.right &&
+           kept.bottom >= needed.bottom;
 }
 
 // The part of full an image is drawn for: its whole width, down to what is
@@ -357,17 +361,17 @@ bool covers(const PixelBox& kept, const PixelBox& full, const PixelBox& needed) 
 // shown is growing). Cut at the side, a shape in it would be rasterised
 // differently in the rows kept (see DrawStep::keepWhole); cut below, the rows
 // above are not.
-PixelBox imageExtent(const PixelBox& full, const PixelBox& needed, bool growing) {
+PixelRect imageExtent(const PixelRect& full, const PixelRect& needed, bool growing) {
     if (growing)
         return full;
-    return {full.x0, full.y0, full.x1, std::min(full.y1, needed.y1)};
+    return {full.left, full.top, full.right, std::min(full.bottom, needed.bottom)};
 }
 
 } // namespace
 
-cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix& device, const IntRect& full,
-                                       const IntRect& needed, const std::optional<Rectangle>& scroll,
-                                       IntRect& imageArea) {
+cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix& device,
+                                       const PixelRect& full, const PixelRect& needed,
+                                       const std::optional<Rectangle>& scroll, PixelRect& imageArea) {
     auto& slot = m_layers[&object];
     KeptImage* kept = slot.get();
     bool same = kept && kept->ownedBy(object) && kept->device == device &&
@@ -379,7 +383,8 @@ cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(object);
     fresh->device = device;
-    fresh->area = imageExtent(full, needed, same && kept->area.x0 == full.x0 && kept->area.y0 == full.y0);
+    fresh->area =
+        imageExtent(full, needed, same && kept->area.left == full.left && kept->area.top == full.top);
     fresh->version = object.contentVersion();
     fresh->lastUsed = m_frame;
     {
@@ -399,7 +404,7 @@ cairo_surface_t* Renderer::cachedImage(const DisplayObject& object, const Matrix
 }
 
 cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Matrix& device,
-                                          const IntRect& area) {
+                                          const PixelRect& area) {
     auto* shape = dynamic_cast<const Shape*>(&object);
     const Graphics::Raster* raster = shape ? &shape->graphics().raster() : nullptr;
     // Only upright and not enlarged: the picture then holds all the detail the
@@ -418,7 +423,7 @@ cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Mat
     if (!source || !image)
         return nullptr;
     {
-        ImageContext sub(image.get(), area.x0, area.y0);
+        ImageContext sub(image.get(), area.left, area.top);
         setCairoMatrix(sub.cr, device);
         cairo_translate(sub.cr, raster->originX, raster->originY);
         // At full size and on whole pixels this copies the picture exactly, the
@@ -434,8 +439,8 @@ cairo_surface_t* Renderer::drawFromRaster(const DisplayObject& object, const Mat
 
 cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayObjectContainer& container,
                                     size_t begin, size_t end, const Matrix& device, const ColorTransform& ct,
-                                    const IntRect& full, const IntRect& needed, uint64_t version,
-                                    IntRect& imageArea) {
+                                    const PixelRect& full, const PixelRect& needed, uint64_t version,
+                                    PixelRect& imageArea) {
     auto& slot = m_runs[&clipper];
     KeptImage* kept = slot.get();
     bool same = kept && kept->ownedBy(clipper) && kept->device == device && kept->version == version &&
@@ -447,7 +452,8 @@ cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayO
     auto fresh = std::make_unique<KeptImage>();
     fresh->owner = weakOf(clipper);
     fresh->device = device;
-    fresh->area = imageExtent(full, needed, same && kept->area.x0 == full.x0 && kept->area.y0 == full.y0);
+    fresh->area =
+        imageExtent(full, needed, same && kept->area.left == full.left && kept->area.top == full.top);
     fresh->version = version;
     fresh->lastUsed = m_frame;
     fresh->image = newImage(fresh->area.width(), fresh->area.height());
@@ -456,7 +462,7 @@ cairo_surface_t* Renderer::runImage(const DisplayObject& clipper, const DisplayO
         return nullptr;
     }
     {
-        ImageContext sub(fresh->image.get(), fresh->area.x0, fresh->area.y0);
+        ImageContext sub(fresh->image.get(), fresh->area.left, fresh->area.top);
         BitmapLogScope log(*this, fresh->bitmaps);
         drawChildren(sub.cr, container, begin, end, device, ct);
     }

@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// A rectangle of whole pixels, right and bottom exclusive, for the bitmap
-// operations and filters that work out which pixels they touch. 64-bit, so
-// growing or moving a rectangle near the edge of the int32 range cannot overflow.
+// A rectangle of whole pixels, right and bottom exclusive: the pixels a bitmap
+// operation or filter touches, the device pixels the renderer draws or damages,
+// the raster pixels a stroke's polygon reaches. 64-bit, so growing or moving a
+// rectangle near the edge of the int32 range cannot overflow.
 struct PixelRect {
     int64_t left = 0;
     int64_t top = 0;
@@ -15,6 +16,7 @@ struct PixelRect {
     int64_t bottom = 0;
 
     bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const PixelRect&) const = default;
     int32_t width() const { return int32_t(right - left); }
     int32_t height() const { return int32_t(bottom - top); }
     PixelRect grown(int64_t x, int64_t y) const { return {left - x, top - y, right + x, bottom + y}; }
