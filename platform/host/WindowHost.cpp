@@ -140,7 +140,7 @@ bool WindowHost::open() {
     }
     SDL_StartTextInput();
     updateViewport();
-    m_refreshInterval = refreshIntervalOf(m_window);
+    m_pacer.setRefreshInterval(refreshIntervalOf(m_window));
     return true;
 }
 
@@ -301,7 +301,7 @@ bool WindowHost::runFrame() {
     }
     m_loop.runFrame();
     updateCursor();
-    presentGuarded();
+    presentGuarded(false);
     return !m_quit;
 }
 
@@ -314,7 +314,7 @@ void WindowHost::takePendingEvents() {
     SDL_Event event;
     while (!m_quit && SDL_PollEvent(&event)) {
         takeEvent(event);
-        if (steadyMilliseconds() - start > m_refreshInterval) {
+        if (steadyMilliseconds() - start > m_pacer.refreshInterval()) {
             break;
         }
     }
@@ -322,10 +322,9 @@ void WindowHost::takePendingEvents() {
 
 void WindowHost::takeEvent(const SDL_Event& event) {
     handleEvent(event);
-    // updateAfterEvent asks for a render before the next frame; it comes at the
-    // display's next refresh.
+    // updateAfterEvent asks for a render before the next frame.
     if (MouseEvent::takeUpdateAfterEventRequest()) {
-        m_renderRequested = true;
+        m_pacer.request();
     }
 }
 
@@ -335,14 +334,12 @@ void WindowHost::waitUntil(double deadline) {
         if (now >= deadline) {
             return;
         }
-        // At most one render a refresh, and, in a window so large that a render
-        // takes long, renders on request take at most a quarter of the time.
-        double renderAt = m_lastPresent + std::max(m_refreshInterval, 4 * m_renderCost);
-        if (m_renderRequested && now >= renderAt) {
-            presentGuarded();
+        double renderAt = m_pacer.renderAt();
+        if (m_pacer.requested() && now >= renderAt) {
+            presentGuarded(true);
             continue;
         }
-        double wake = m_renderRequested ? std::min(deadline, renderAt) : deadline;
+        double wake = m_pacer.requested() ? std::min(deadline, renderAt) : deadline;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, std::max(1, int(std::ceil(wake - now))))) {
             takeEvent(event);
@@ -361,11 +358,10 @@ void WindowHost::toggleFullscreen() {
     m_frameStale = true;
 }
 
-void WindowHost::presentGuarded() {
+void WindowHost::presentGuarded(bool forInput) {
     double start = steadyMilliseconds();
     bool drawn = runGuarded("render", [this] { present(); });
-    // A smoothed cost, so that one slow render (a new screen) weighs little.
-    m_renderCost += (steadyMilliseconds() - start - m_renderCost) / 4;
+    m_pacer.presented(start, steadyMilliseconds() - start, forInput);
     if (!drawn) {
         // A frame that failed half-way leaves the kept picture in doubt: start afresh.
         m_renderer = std::make_unique<Renderer>();
@@ -402,8 +398,6 @@ bool WindowHost::prepareFrame(SDL_Surface* target) {
 }
 
 void WindowHost::present() {
-    m_lastPresent = steadyMilliseconds();
-    m_renderRequested = false;
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target || target->w <= 0 || target->h <= 0) {
         return;

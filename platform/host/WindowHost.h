@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host/FrameLoop.h"
+#include "platform/host/RenderPacer.h"
 #include "platform/host/Viewport.h"
 
 #include <cairo.h>
@@ -58,7 +59,8 @@ class WindowHost {
     // maxFrames have run. Opens the window if needed; returns the process's exit
     // status (0, or 1 when the window could not be opened). Between frames, input
     // is taken as it comes; a render that a handler asks for (updateAfterEvent)
-    // follows at most once per refresh of the display (60 Hz when it does not say).
+    // follows at once, or, for a flood of input, once per refresh of the display
+    // (60 Hz when it does not say): see RenderPacer.
     int run();
     // One frame without waiting: all the queued input, the frame's work, the render.
     // Returns false once the user asked to quit.
@@ -83,7 +85,8 @@ class WindowHost {
     void releaseIfButtonLost(uint32_t buttonState);
     void updateViewport();
     void present();
-    void presentGuarded();
+    // forInput: the render answers a handler's request rather than the timeline.
+    void presentGuarded(bool forInput);
     void updateCursor();
     Modifiers modifiers() const;
 
@@ -106,13 +109,8 @@ class WindowHost {
     bool m_frameStale = false;
     // The window showed something else than m_frame (exposed, resized).
     bool m_windowDamaged = true;
-    // A handler asked for a render before the next frame.
-    bool m_renderRequested = false;
-    // When the last render began, and the display's refresh interval, in ms.
-    double m_lastPresent = 0;
-    double m_refreshInterval = 1000.0 / 60;
-    // What a render and present has cost lately, in ms.
-    double m_renderCost = 0;
+    // When the renders that handlers ask for are drawn.
+    RenderPacer m_pacer;
     std::unique_ptr<Renderer> m_renderer;
     // Press by the mouse, and the finger that acts as the mouse (-1: none).
     bool m_mousePressed = false;
