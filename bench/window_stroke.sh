@@ -5,8 +5,11 @@
 # held. Prints, per scale: when the title showed, how long after the last move the
 # picture showed it, the app's CPU use during the stroke and its memory (with the
 # process's peak as the title showed and as the paint screen did).
-# Usage: bench/window_stroke.sh path/to/brovela [MOVES [RATE [SCALE...]]]
+# With PROBE=latency, the moves instead walk onto fresh paper and each one's
+# time to reach the screen is read back: median, 95th percentile, CPU.
+# Usage: [PROBE=latency] bench/window_stroke.sh path/to/brovela [MOVES [RATE [SCALE...]]]
 #   e.g. bench/window_stroke.sh build/release/brovela 4000 500 1 2 4
+#        PROBE=latency bench/window_stroke.sh build/release/brovela 570 60 1
 # Needs Xvfb, xdotool, a C compiler and Xlib's headers.
 set -euo pipefail
 
@@ -65,7 +68,7 @@ for scale in "${scales[@]}"; do
     sleep 0.5
     peak_paint=$(peak)
     xdotool mousemove --window "$window" "$(at 150)" "$(at 180)" mousedown 1
-    result=$("$work/probe" stroke "$window" "$scale" "$app_pid" "$moves" "$rate" || true)
+    result=$("$work/probe" "${PROBE:-stroke}" "$window" "$scale" "$app_pid" "$moves" "$rate" || true)
     xdotool mouseup 1
     echo "scale $scale: title after ${title} s (window seen at start); process peak by the title" \
         "$peak_title kB, by the paint screen $peak_paint kB; $result"

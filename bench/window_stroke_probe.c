@@ -12,6 +12,12 @@
  *       Prints the lag after the last move, the app's CPU use during the stroke
  *       (PID's user and system time over the stroke's wall time) and its resident
  *       memory: the most seen during the stroke, after it, and the process's peak.
+ *   window_stroke_probe latency WINDOW SCALE PID MOVES RATE
+ *       with the button already held, moves the pointer MOVES times at RATE moves a
+ *       second along rows over the canvas, each move 10 stage pixels from the last
+ *       onto paper, and reads the pixel under each new point back until it turns
+ *       dark. Prints the median, 95th percentile and largest time from a move to
+ *       its ink on the screen, and the app's CPU use during the moves.
  * Pointer moves are XWarpPointer calls: the server moves the real pointer, with
  * the held button, as a mouse would.
  */
@@ -108,6 +114,88 @@ static void scribble_at(int move, double* x, double* y) {
     *y = 180 + 100 * sin(t * 0.37);
 }
 
+/* The latency walk: rows 16 stage pixels apart over the canvas, left to right
+ * then back, 10 pixels a move; a second pass runs between the first's rows. */
+static void row_walk_at(int move, double* x, double* y) {
+    const int perRow = 22, rows = 13;
+    int pass = (move / (perRow * rows)) % 2;
+    int inPass = move % (perRow * rows);
+    int row = inPass / perRow, step = inPass % perRow;
+    if (row % 2)
+        step = perRow - 1 - step;
+    *x = 45 + 10 * step + 5 * pass;
+    *y = 80 + 16 * row + 8 * pass;
+}
+
+static int by_value(const void* a, const void* b) {
+    double d = *(const double*)a - *(const double*)b;
+    return (d > 0) - (d < 0);
+}
+
+/* Moves at a steady rate; between moves, reads back the newest move's point. */
+static int measure_latency(Display* dpy, Window win, double scale, int pid, int moves, double rate) {
+    double* movedAt = calloc((size_t)moves, sizeof(double));
+    double* lag = calloc((size_t)moves, sizeof(double));
+    int* px = calloc((size_t)moves, sizeof(int));
+    int* py = calloc((size_t)moves, sizeof(int));
+    int* counted = calloc((size_t)moves, sizeof(int));
+    int seen = 0, lags = 0, next = 0, r, g, b;
+    double cpu0 = cpu_seconds(pid), start = now_ms() + 5, end = 0;
+    while (seen < next || next < moves) {
+        double now = now_ms();
+        if (next < moves && now >= start + next * 1e3 / rate) {
+            double x, y;
+            row_walk_at(next, &x, &y);
+            px[next] = (int)lround(x * scale);
+            py[next] = (int)lround(y * scale);
+            pixel(dpy, win, px[next], py[next], &r, &g, &b);
+            /* A point already inked says nothing about this move's delay. */
+            counted[next] = !is_dark(r, g, b);
+            XWarpPointer(dpy, None, win, 0, 0, 0, 0, px[next], py[next]);
+            XFlush(dpy);
+            movedAt[next++] = now_ms();
+            if (next == moves)
+                end = now_ms();
+            continue;
+        }
+        if (seen < next) {
+            /* Ink comes in the order of the moves: once the newest move's point is
+             * dark, every earlier one is shown too. */
+            int newest = next - 1;
+            pixel(dpy, win, px[newest], py[newest], &r, &g, &b);
+            double at = now_ms();
+            if (is_dark(r, g, b)) {
+                for (; seen < next; ++seen)
+                    if (counted[seen])
+                        lag[lags++] = at - movedAt[seen];
+                continue;
+            }
+            if (at - movedAt[newest] > 2000) {
+                fprintf(stderr, "move %d was not shown within 2 s\n", newest);
+                seen = next;
+            }
+        } else {
+            usleep(100);
+        }
+    }
+    double cpu = cpu_seconds(pid) - cpu0;
+    qsort(lag, (size_t)lags, sizeof(double), by_value);
+    int ok = lags > moves / 2;
+    if (ok)
+        printf("moves %d at %.0f/s: move to ink on screen median %.2f ms, p95 %.2f ms, max %.2f ms "
+               "(%d moves counted); app CPU %.1f%% of a core\n",
+               moves, rate, lag[lags / 2], lag[(int)(lags * 0.95)], lag[lags - 1], lags,
+               100 * cpu / ((end - start) / 1e3));
+    else
+        fprintf(stderr, "only %d of %d moves could be timed\n", lags, moves);
+    free(movedAt);
+    free(lag);
+    free(px);
+    free(py);
+    free(counted);
+    return !ok;
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: see the comment at the top of window_stroke_probe.c\n");
@@ -185,6 +273,8 @@ int main(int argc, char** argv) {
                100 * cpuAll / (wall / 1e3), strokeRss, status_kb(pid, "VmRSS"), status_kb(pid, "VmHWM"));
         return lag < 0;
     }
+    if (strcmp(argv[1], "latency") == 0 && argc == 7)
+        return measure_latency(dpy, win, scale, atoi(argv[4]), atoi(argv[5]), atof(argv[6]));
     fprintf(stderr, "usage: see the comment at the top of window_stroke_probe.c\n");
     return 2;
 }
