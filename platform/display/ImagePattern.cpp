@@ -40,6 +40,15 @@ bool exactSampling(const cairo_matrix_t& toDevice, cairo_matrix_t& deviceToPictu
            deviceToPicture.xx * deviceToPicture.yy - deviceToPicture.xy * deviceToPicture.yx != 0;
 }
 
+// True when toDevice maps the picture's pixels 1:1 to device pixels up to a
+// translation; products of a scale and its inverse may miss 1 by a rounding.
+bool oneToOne(const cairo_matrix_t& toDevice) {
+    constexpr double CLOSE = 1e-9;
+    return std::abs(toDevice.xx - 1) < CLOSE && std::abs(toDevice.yy - 1) < CLOSE &&
+           std::abs(toDevice.xy) < CLOSE && std::abs(toDevice.yx) < CLOSE && std::abs(toDevice.x0) < 1e9 &&
+           std::abs(toDevice.y0) < 1e9;
+}
+
 } // namespace
 
 cairo_pattern_t* createImagePattern(cairo_t* cr, cairo_surface_t* image, double pixelsPerUnit,
@@ -55,9 +64,16 @@ cairo_pattern_t* createImagePattern(cairo_t* cr, cairo_surface_t* image, double 
     cairo_matrix_t toDevice;
     cairo_matrix_multiply(&toDevice, &pictureToUser, &userToDevice);
     cairo_matrix_t deviceToPicture;
-    const bool scaled = toDevice.xx != 1 || toDevice.yy != 1 || toDevice.xy != 0 || toDevice.yx != 0;
-    if (scaled && exactSampling(toDevice, deviceToPicture))
+    if (oneToOne(toDevice)) {
+        // Each picture pixel lands on one device pixel: on whole device pixels,
+        // so that nothing is resampled and every picture drawn so (the committed
+        // bitmap, the stroke's coverage over it) lands on the same pixels, even
+        // where the window's scale puts the origin between two.
+        cairo_matrix_init_translate(&deviceToPicture, -std::round(toDevice.x0), -std::round(toDevice.y0));
         cairo_matrix_multiply(&userToPicture, &userToDevice, &deviceToPicture);
+    } else if (exactSampling(toDevice, deviceToPicture)) {
+        cairo_matrix_multiply(&userToPicture, &userToDevice, &deviceToPicture);
+    }
     cairo_pattern_set_matrix(pattern, &userToPicture);
     return pattern;
 }

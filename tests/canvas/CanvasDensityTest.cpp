@@ -179,7 +179,7 @@ TEST(CanvasDensity, ASnapshotAveragesRasterPixelsInsteadOfPickingThem) {
 // A committed stroke looks as it did while drawn: the stage seen at the scale
 // of a window, just before and just after the release.
 TEST(CanvasDensity, ACommittedStrokeEqualsTheStrokeWhileDrawn) {
-    for (double scale : {1.0, 2.0, 3.0}) {
+    for (double scale : {1.0, 2.0, 2.25, 3.0}) {
         StageWithCanvas s;
         s.drawingCanvas->setX(4);
         s.drawingCanvas->setY(5);
@@ -194,10 +194,11 @@ TEST(CanvasDensity, ACommittedStrokeEqualsTheStrokeWhileDrawn) {
         auto drawn = s.host.capture();
         s.release(260, 210 + 60 * std::sin(9.0));
         auto committed = s.host.capture();
-        ASSERT_EQ(drawn->width(), int32_t(320 * scale));
+        ASSERT_EQ(drawn->width(), int32_t(std::ceil(320 * scale)));
 
         int32_t inked = 0;
         int32_t changed = 0;
+        int32_t moved = 0;
         for (int32_t y = 0; y < drawn->height(); ++y)
             for (int32_t x = 0; x < drawn->width(); ++x) {
                 const uint32_t a = drawn->getPixel32(x, y);
@@ -207,8 +208,13 @@ TEST(CanvasDensity, ACommittedStrokeEqualsTheStrokeWhileDrawn) {
                 ++inked;
                 if (channelDistance(a, b) > 64)
                     ++changed;
+                if (channelDistance(a, b) > 2)
+                    ++moved;
             }
         EXPECT_GT(inked, 2000 * scale * scale) << scale;
         EXPECT_LE(changed * 100, inked) << "scale " << scale << ": " << changed << " of " << inked;
+        // Stroke and bitmap share one raster grid on whole device pixels, also
+        // where the canvas's origin falls between two (2.25): the same pixels.
+        EXPECT_EQ(moved, 0) << "scale " << scale;
     }
 }
