@@ -7,7 +7,9 @@
 # process's peak as the title showed and as the paint screen did).
 # With PROBE=latency, the moves instead walk onto fresh paper and each one's
 # time to reach the screen is read back: median, 95th percentile, CPU.
-# Usage: [PROBE=latency] bench/window_stroke.sh path/to/brovela [MOVES [RATE [SCALE...]]]
+# With PAGES=n, after the stroke it chooses n pages in turn (each a fresh
+# canvas) and prints the memory again.
+# Usage: [PROBE=latency] [PAGES=n] bench/window_stroke.sh path/to/brovela [MOVES [RATE [SCALE...]]]
 #   e.g. bench/window_stroke.sh build/release/brovela 4000 500 1 2 4
 #        PROBE=latency bench/window_stroke.sh build/release/brovela 570 60 1
 # Needs Xvfb, xdotool, a C compiler and Xlib's headers.
@@ -18,6 +20,8 @@ moves=${2:-4000}
 rate=${3:-500}
 shift $(($# < 3 ? $# : 3))
 scales=("${@:-1}")
+# PAGES=n chooses n pages after the stroke and reports the memory then.
+pages=${PAGES:-0}
 [ ${#scales[@]} -gt 0 ] || scales=(1 2 4)
 here=$(dirname "$(realpath "$0")")
 
@@ -72,6 +76,18 @@ for scale in "${scales[@]}"; do
     xdotool mouseup 1
     echo "scale $scale: title after ${title} s (window seen at start); process peak by the title" \
         "$peak_title kB, by the paint screen $peak_paint kB; $result"
+    if [ "$pages" -gt 0 ]; then
+        # Page choices, each a fresh canvas: "fondo 1" to "fondo 6" in turn, each
+        # painted with a short stroke; then a second for the app to settle.
+        for k in $(seq 1 "$pages"); do
+            click $((118 + 36 * ((k - 1) % 6))) 456
+            xdotool mousemove --window "$window" "$(at 40)" "$(at 300)" mousedown 1 \
+                mousemove --window "$window" "$(at 200)" "$(at 280)" mouseup 1 sleep 0.2
+        done
+        sleep 1
+        rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+        echo "scale $scale: after $pages page choices RSS $(rss) kB, process peak $(peak) kB"
+    fi
 
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
