@@ -126,6 +126,7 @@ TEST(SvgOutlineTest, ArcsRunOnTheEllipseTheFlagsChoose) {
         // Radii too small to reach are scaled up until they do: a half circle.
         {"M0 0 A1 1 0 0 1 10 0", {5, 0}, 5, 0, -5, 10, 0},
         {"M0 0 A1 1 0 1 0 10 0", {5, 0}, 5, 0, 0, 10, 5},
+        {"M0 0 A4 4 0 0 1 10 0", {5, 0}, 5, 0, -5, 10, 0},
         // A circle is the same whatever the turn of its axes.
         {"M0 0 A10 10 90 0 1 10 0", {5, h}, 10, 0, h - 10, 10, 0},
     };

@@ -332,3 +332,45 @@ TEST(GraphicsHitTest, AHoleWoundAgainstAConcaveOrCrossedOutlineIsEmpty) {
         }
     }
 }
+
+TEST(GraphicsHitTest, PointsWithinCairosRoundingOfAnEdgeAnswerAsCairoDoes) {
+    // cairo rounds the point asked about to 1/256 of a pixel: a point a little
+    // outside an edge may still lie on it. Asked around every corner of a fill
+    // and of a line, the answers must be cairo's for the whole path.
+    const double corners[][2] = {{10, 10}, {30.5, 10}, {30.5, 25.25}, {10, 25.25}};
+    const double offsets[] = {-1.0 / 1024, 0, 1.0 / 1024, 1.0 / 256, 3.0 / 1024};
+    RecordedPath path;
+    path.moveTo(corners[0][0], corners[0][1]);
+    for (int i = 1; i <= 4; ++i)
+        path.lineTo(corners[i % 4][0], corners[i % 4][1]);
+    for (bool line : {false, true}) {
+        Graphics g;
+        if (line)
+            g.lineStyle(0, 0x000000, 1, false, LineScaleMode::NORMAL, CapsStyle::NONE, JointStyle::BEVEL, 3);
+        else
+            g.beginFill(0);
+        g.drawPath(path.commands, path.data, GraphicsPathWinding::NON_ZERO);
+        WholePath whole;
+        path.emit(whole.cr);
+        cairo_set_line_width(whole.cr, 1);
+        cairo_set_line_cap(whole.cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(whole.cr, CAIRO_LINE_JOIN_BEVEL);
+        int inside = 0;
+        for (const auto& corner : corners)
+            for (double dx : offsets)
+                for (double dy : offsets)
+                    for (double sx : {-1.0, 1.0})
+                        for (double sy : {-1.0, 1.0}) {
+                            // Half a line's width out, for the line's own edge.
+                            const double reach = line ? 0.5 : 0;
+                            const double px = corner[0] + sx * (dx + reach),
+                                         py = corner[1] + sy * (dy + reach);
+                            const bool expected =
+                                line ? cairo_in_stroke(whole.cr, px, py) : cairo_in_fill(whole.cr, px, py);
+                            inside += expected;
+                            EXPECT_EQ(g.hitTest(px, py, line), expected)
+                                << (line ? "line " : "fill ") << px << "," << py;
+                        }
+        EXPECT_GT(inside, 0);
+    }
+}

@@ -37,11 +37,20 @@ struct KeptTarget {
 
     void resize(int32_t width, int32_t height) { pixels = BitmapData::create(width, height, true, STALE); }
 
-    void renderChanges(const DisplayObject& root) {
+    // The boxes drawn again.
+    std::vector<PixelRect> renderChanges(const DisplayObject& root) {
         cairo_t* cr = cairo_create(pixels->surface());
-        renderer.renderChanges(cr, root, {}, BACKGROUND);
+        auto drawn = renderer.renderChanges(cr, root, {}, BACKGROUND);
         cairo_destroy(cr);
         pixels->markDirty();
+        return drawn;
+    }
+
+    bool isUpToDate(const DisplayObject& root) {
+        cairo_t* cr = cairo_create(pixels->surface());
+        const bool upToDate = renderer.isUpToDate(cr, root, {});
+        cairo_destroy(cr);
+        return upToDate;
     }
 
     // The first pixel that differs from a fresh renderer's full repaint, as "x,y
@@ -172,5 +181,37 @@ TEST(RendererChanges, ABitmapAddedOnTopOfAMaskIsRedrawnWhenItsPixelsChange) {
         target.renderChanges(*stage);
         EXPECT_EQ(target.differenceFromFullRepaint(*stage), "")
             << name << ": pixels drawn as a child is added";
+    }
+}
+
+TEST(RendererChanges, AChangeThatPaintsNothingLeavesTheFrameUpToDate) {
+    // Changes that alter no pixel of the target: nothing is drawn, and the
+    // frame is then known to show the current state, so a host can skip the next.
+    struct Case {
+        const char* name;
+        std::function<void(Shape& away, Shape& hidden)> change;
+    };
+    const Case cases[] = {
+        {"moved from beyond the target to further beyond", [](Shape& away, Shape&) { away.setX(200); }},
+        {"drawn on beyond the target", [](Shape& away, Shape&) { away.graphics().drawRect(0, 0, 3, 3); }},
+        {"an invisible shape redrawn",
+         [](Shape&, Shape& hidden) { hidden.graphics().drawRect(0, 0, 20, 20); }},
+    };
+    for (const Case& c : cases) {
+        auto stage = Sprite::create();
+        stage->addChild(rect(2, 2, 10, 10, 0xFF0000));
+        auto away = rect(0, 0, 5, 5, 0x00FF00);
+        away->setX(100);
+        auto hidden = rect(0, 0, 5, 5, 0x0000FF);
+        hidden->setVisible(false);
+        stage->addChild(away);
+        stage->addChild(hidden);
+        KeptTarget target(30, 30);
+        target.renderChanges(*stage);
+        ASSERT_TRUE(target.isUpToDate(*stage)) << c.name;
+        c.change(*away, *hidden);
+        EXPECT_TRUE(target.renderChanges(*stage).empty()) << c.name;
+        EXPECT_TRUE(target.isUpToDate(*stage)) << c.name << ": nothing drawn, nothing left to draw";
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << c.name;
     }
 }

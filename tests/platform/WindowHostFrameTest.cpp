@@ -285,3 +285,30 @@ TEST(WindowHostFrame, APictureChangedAfterARedrawInSeveralPlacesIsShown) {
         ASSERT_EQ(differenceFromFullRepaint(host), "") << "step " << step;
     }
 }
+
+TEST(WindowHostFrame, AFrameInWhichNothingChangedDrawsNothing) {
+    auto stage = Stage::create();
+    auto back = std::make_shared<CountingShape>();
+    back->graphics().beginFill(0x3366CC);
+    back->graphics().drawRect(0, 0, 320, 480);
+    stage->addChild(back);
+    auto mover = Shape::create();
+    mover->graphics().beginFill(0xCC0000);
+    mover->graphics().drawRect(0, 0, 10, 10);
+    stage->addChild(mover);
+    WindowHost host(stage, {});
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(host.runFrame());
+    ASSERT_TRUE(host.runFrame());
+    for (int round = 0; round < 2; ++round) {
+        back->draws = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(host.runFrame());
+            EXPECT_EQ(back->draws, 0) << "round " << round << ", frame " << frame;
+        }
+        mover->setX(40 + round * 7);
+        ASSERT_TRUE(host.runFrame());
+        EXPECT_GT(back->draws, 0) << "drawn again under the mover";
+        EXPECT_EQ(differenceFromFullRepaint(host), "");
+    }
+}
