@@ -230,7 +230,12 @@ TEST_F(PaintScreenTest, TheCanvasKeepsItsBitmapAtTheScreensDensity) {
     EXPECT_EQ(root->canvas->density(), 1);
     host.setContentsScaleFactor(3);
     EXPECT_EQ(root->canvas->density(), 3) << "the canvas of the visit";
+    host.pointerDown(100, 100);
+    host.pointerMove(200, 150);
+    std::weak_ptr<canvas::DrawingCanvas> painted = root->canvas;
     click(pageButton(2));
+    EXPECT_TRUE(painted.expired()) << "the dense canvas goes with its page, mid-stroke too";
+    host.pointerUp(200, 150);
     EXPECT_EQ(root->canvas->density(), 3) << "a fresh canvas";
     host.setContentsScaleFactor(2.25);
     EXPECT_EQ(root->canvas->density(), 2.25);

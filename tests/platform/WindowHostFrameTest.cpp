@@ -312,3 +312,26 @@ TEST(WindowHostFrame, AFrameInWhichNothingChangedDrawsNothing) {
         EXPECT_EQ(differenceFromFullRepaint(host), "");
     }
 }
+
+TEST(WindowHostFrame, TheStageLearnsTheWindowsDeviceScaleAndEachChange) {
+    auto stage = Stage::create();
+    int resizes = 0;
+    stage->addEventListener(Event::RESIZE, listener(&resizes, [&](Event&) { ++resizes; }));
+    WindowHost::Options options;
+    options.scale = 2;
+    WindowHost host(stage, options);
+    ASSERT_TRUE(host.open());
+    host.runFrame();
+    EXPECT_DOUBLE_EQ(stage->contentsScaleFactor(), 2);
+    EXPECT_EQ(resizes, 1);
+
+    resize(host, 960, 1440);
+    host.runFrame();
+    EXPECT_DOUBLE_EQ(stage->contentsScaleFactor(), 3);
+    EXPECT_EQ(resizes, 2);
+    // A wider window letterboxes the stage at the same scale: nothing to tell.
+    resize(host, 1200, 1440);
+    host.runFrame();
+    EXPECT_DOUBLE_EQ(stage->contentsScaleFactor(), 3);
+    EXPECT_EQ(resizes, 2);
+}
