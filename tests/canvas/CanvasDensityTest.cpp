@@ -218,3 +218,18 @@ TEST(CanvasDensity, ACommittedStrokeEqualsTheStrokeWhileDrawn) {
         EXPECT_EQ(moved, 0) << "scale " << scale;
     }
 }
+
+TEST(CanvasDensity, AChangeDuringAStrokeCommitsTheWholeStroke) {
+    StageWithCanvas s;
+    s.drawingCanvas->setActiveTool(BrushTool::create(8, 0x000000, 1, 0, canvas::BrushType::DIAMOND));
+    s.press(20, 20);
+    s.move(100, 20);
+    s.host.capture();
+    s.drawingCanvas->setDensity(3);
+    s.move(100, 100);
+    s.host.capture();
+    s.release(100, 100);
+    for (const Point& p : {Point(60, 20), Point(100, 60), Point(100, 100)})
+        EXPECT_EQ(s.drawingCanvas->getColorAtPoint(p), OPAQUE_BLACK) << p.x << "," << p.y;
+    EXPECT_EQ(s.drawingCanvas->getColorAtPoint(Point(60, 60)), CLEAR);
+}
