@@ -164,21 +164,24 @@ int main(int argc, char** argv) {
     if (uploadHost)
         app::UploadServer::setHost(*uploadHost);
 
-    // The pictures are prepared for the window's scale; full screen, whose scale
-    // is known only once the window is open, gets those of the default window.
-    app::Movie::setWindowScale(options.fullscreen ? 1 : options.scale);
     auto stage = platform::Stage::create();
-    // The movie's main timeline is the root display object, for the whole run.
-    stage->setFrameRate(app::Movie::embedded()->frameRate());
-    stage->addChild(app::MainTimeline::create());
-
     // The launcher's icon, drawn from assets/icons/brovela.svg.
     if (auto png = assets::find("icons/brovela-128.png"))
         options.icon = app::Movie::decodePicture(*png);
     int status = 0;
     {
         platform::WindowHost host(stage, options);
-        status = host.run();
+        // The window first: its scale is known only once it is open (fitted to the
+        // screen, or full screen), and the pictures are prepared for that scale.
+        if (!host.open()) {
+            status = 1;
+        } else {
+            app::Movie::setWindowScale(stage->contentsScaleFactor());
+            // The movie's main timeline is the root display object, for the whole run.
+            stage->setFrameRate(app::Movie::embedded()->frameRate());
+            stage->addChild(app::MainTimeline::create());
+            status = host.run();
+        }
     }
     SDL_Quit();
     return status;

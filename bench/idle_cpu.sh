@@ -14,7 +14,7 @@ e2e_name=idle_cpu
 e2e_tools=(awk)
 source "$here/x_start.sh" "$@"
 
-SDL_AUDIODRIVER=dummy "$app" --frames 200000 >"$work/out.txt" 2>&1 &
+SDL_AUDIODRIVER=dummy "$app" --scale 1 --frames 200000 >"$work/out.txt" 2>&1 &
 app_pid=$!
 source "$here/x_session.sh"
 

@@ -3,9 +3,11 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/host/BareX11Window.h"
 #include "platform/host/ErrorReporting.h"
 #include "platform/host/KeyCodes.h"
 #include "platform/host/StagePainter.h"
+#include "platform/host/WindowFit.h"
 #include "platform/render/Renderer.h"
 
 #include <SDL.h>
@@ -53,6 +55,11 @@ bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+bool hasEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 void reportNoDisplay() {
     std::fputs("brovela: cannot open a window: no display (set DISPLAY for X11, or WAYLAND_DISPLAY for "
                "Wayland)\n",
@@ -74,11 +81,7 @@ double refreshIntervalOf(SDL_Window* window) {
 
 WindowHost::WindowHost(std::shared_ptr<Stage> stage, Options options)
     : m_loop(std::move(stage), steadyMilliseconds), m_options(std::move(options)),
-      m_renderer(std::make_unique<Renderer>()) {
-    if (!(m_options.scale >= 0.25 && m_options.scale <= 8)) {
-        m_options.scale = std::clamp(std::isnan(m_options.scale) ? 1.0 : m_options.scale, 0.25, 8.0);
-    }
-}
+      m_renderer(std::make_unique<Renderer>()) {}
 
 WindowHost::~WindowHost() {
     if (m_frame) {
@@ -108,6 +111,14 @@ bool WindowHost::open() {
     // dummy): an app nobody sees that never ends. Those serve only when asked for.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     bool explicitDriver = asked && *asked;
+    // With no display named and no session folder (where a Wayland display would
+    // be found), no driver can show a window; asking SDL would only have its
+    // drivers print their own complaints before ours.
+    if (!explicitDriver && !hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&
+        !hasEnvironment("XDG_RUNTIME_DIR")) {
+        reportNoDisplay();
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!explicitDriver) {
             reportNoDisplay();
@@ -122,8 +133,22 @@ bool WindowHost::open() {
         return false;
     }
     const auto& stage = m_loop.stage();
-    int width = std::max(1, int(std::lround(stage->stageWidth() * m_options.scale)));
-    int height = std::max(1, int(std::lround(stage->stageHeight() * m_options.scale)));
+    // The drivers that show nothing (asked for by tests) have a display of no
+    // real size: their windows keep the size asked for.
+    SDL_Rect usable{};
+    if (isHeadlessDriver(SDL_GetCurrentVideoDriver()) || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {};
+    }
+    WindowFit fit =
+        WindowFit::choose(m_options.scale, stage->stageWidth(), stage->stageHeight(), usable.w, usable.h);
+    int width = std::max(1, int(std::lround(stage->stageWidth() * fit.scale)));
+    int height = std::max(1, int(std::lround(stage->stageHeight() * fit.scale)));
+    if (fit.shrunk) {
+        std::fprintf(stderr,
+                     "brovela: a window at scale %g would not fit the screen's %d x %d: opening it at "
+                     "scale %g (%d x %d)\n",
+                     *m_options.scale, usable.w, usable.h, fit.scale, width, height);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (m_options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -139,6 +164,13 @@ bool WindowHost::open() {
         setWindowIcon(m_window, *m_options.icon);
     }
     SDL_StartTextInput();
+    m_windowedWidth = width;
+    m_windowedHeight = height;
+    m_windowedX = usable.x + std::max(0, (usable.w - width) / 2);
+    m_windowedY = usable.y + std::max(0, (usable.h - height) / 2);
+    if (m_options.fullscreen) {
+        BareX11Window::matchSdlGeometry(m_window);
+    }
     updateViewport();
     m_pacer.setRefreshInterval(refreshIntervalOf(m_window));
     return true;
@@ -184,6 +216,7 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
             updateViewport();
             // The window's surface is made anew: what was drawn on it is gone.
             m_frameStale = true;
@@ -350,12 +383,24 @@ void WindowHost::waitUntil(double deadline) {
 
 void WindowHost::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) {
+        SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
+        SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
+    }
     if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::fprintf(stderr, "brovela: cannot switch full screen: %s\n", SDL_GetError());
         return;
     }
+    // Without a window manager nobody gives the window its size: full screen
+    // covers the display, and the window comes back to where it was.
+    if (full && BareX11Window::lacksWindowManager(m_window)) {
+        SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+        SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
+    }
+    BareX11Window::matchSdlGeometry(m_window);
     updateViewport();
     m_frameStale = true;
+    m_windowDamaged = true;
 }
 
 void WindowHost::presentGuarded(bool forInput) {

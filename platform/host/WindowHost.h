@@ -36,8 +36,11 @@ class Stage;
 class WindowHost {
   public:
     struct Options {
-        // Initial window size as a multiple of the stage's size (0.25 to 8).
-        double scale = 1;
+        // Initial window size as a multiple of the stage's size (0.25 to 8). A
+        // window that would not fit the display's usable area opens at the largest
+        // scale that fits, saying so on stderr; without a scale, at the largest
+        // whole one that fits (see WindowFit).
+        std::optional<double> scale;
         // Quit after this many frames; empty runs until the window closes.
         std::optional<uint64_t> maxFrames;
         // Start full screen at the desktop's resolution, the stage letterboxed
@@ -93,6 +96,12 @@ class WindowHost {
     FrameLoop m_loop;
     Options m_options;
     SDL_Window* m_window = nullptr;
+    // Where the window stood and its size before full screen, in points, to go
+    // back to where no window manager remembers it.
+    int m_windowedX = 0;
+    int m_windowedY = 0;
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
     bool m_videoStarted = false;
     SDL_Cursor* m_handCursor = nullptr;
     bool m_showsHand = false;

@@ -14,7 +14,7 @@ e2e_tools=()
 source "$here/x_start.sh" "$@"
 
 # --frames bounds the run should anything hang: 4000 frames is under three minutes.
-SDL_AUDIODRIVER=dummy "$app" --frames 4000 >"$work/out.txt" 2>&1 &
+SDL_AUDIODRIVER=dummy "$app" --scale 1 --frames 4000 >"$work/out.txt" 2>&1 &
 app_pid=$!
 
 # Waits for the window and brings in the screenshot, pixel and pointer helpers.

@@ -35,7 +35,7 @@ SCRIPT
 chmod +x "$work/browser"
 
 # --frames bounds the run should anything hang: 4000 frames is under three minutes.
-BROWSER="$work/browser" SDL_AUDIODRIVER=dummy "$app" --frames 4000 --upload-host "127.0.0.1:$port" \
+BROWSER="$work/browser" SDL_AUDIODRIVER=dummy "$app" --scale 1 --frames 4000 --upload-host "127.0.0.1:$port" \
     >"$work/out.txt" 2>&1 &
 app_pid=$!
 

@@ -14,7 +14,7 @@ e2e_tools=(xprop)
 source "$here/x_start.sh" "$@"
 
 # --frames bounds the run should anything below hang: 1500 frames is a minute.
-SDL_AUDIODRIVER=dummy "$app" --frames 1500 >"$work/out.txt" 2>&1 &
+SDL_AUDIODRIVER=dummy "$app" --scale 1 --frames 1500 >"$work/out.txt" 2>&1 &
 app_pid=$!
 
 # Waits for the window and brings in the screenshot helpers.
