@@ -4,7 +4,11 @@
 // brush's apply plus drawing the stroke layer where it changed, as the renderer
 // does once a frame) at N = 100, 2,000, 8,000 and 20,000, the growth from the
 // first to the last, the slowest move and the commit at the release. For
-// comparison, the time a full repaint of the whole path takes at the end. Then a stroke of 2,000
+// comparison, the time a full repaint of the whole path takes at the end. Each at
+// the canvas's density 1 and 4 (its bitmap and the stroke's raster at 4 x 4
+// pixels per canvas pixel, as on a window at scale 4). A far move: the pointer
+// flung to (-65000, 65000) mid-stroke, the time of that move and the frame after
+// it, and the resident memory it adds. Then a stroke of 2,000
 // moves on a stage in the headless host, with the whole stage drawn after every
 // move, and in a window that draws again only what changed: there the screen
 // sees the layer from another place, and through another clip, than the commit
@@ -46,6 +50,9 @@ constexpr int RUNS = 5;
 constexpr int CANVAS_MOVES = 20000;
 constexpr double CANVAS_BUDGET_MS = 1.0;
 constexpr double GROWTH_BUDGET = 1.5;
+// A far pointer move and the frame after it, and the memory it may add.
+constexpr double FAR_MOVE_BUDGET_MS = 50;
+constexpr double FAR_MOVE_MEMORY_BUDGET_MB = 20;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -106,16 +113,54 @@ platform::Point scribbleAt(int move) {
     return {100 + 36 * std::sin(t * 1.7) * std::cos(t * 0.23), 120 + 36 * std::sin(t * 0.61 + 0.4)};
 }
 
+// The stroke layer drawn where the stage shows it, into an opaque picture at the
+// canvas's density, as the renderer draws a frame: again where it changed since
+// the last one (all of it when the layer cannot tell), in whole pixels and one
+// more on each side, cleared first.
+struct Screen {
+    double density;
+    int32_t width = int32_t(std::ceil(310 * density));
+    int32_t height = int32_t(std::ceil(320 * density));
+    std::shared_ptr<platform::BitmapData> picture =
+        platform::BitmapData::create(width, height, false, 0xFFFFFFFF);
+    uint64_t drawnVersion = 0;
+
+    void drawAll(const platform::Sprite& layer) {
+        picture->draw(layer, platform::Matrix(density, 0, 0, density, 0, 0));
+        drawnVersion = layer.contentVersion();
+    }
+    void drawChanges(const platform::Sprite& layer) {
+        const std::optional<platform::Rectangle> changed = layer.contentChangedSince(drawnVersion);
+        const platform::Rectangle area = changed ? *changed : layer.graphics().inkBounds();
+        const double left = std::clamp(std::floor(area.x * density) - 1, 0.0, double(width));
+        const double top = std::clamp(std::floor(area.y * density) - 1, 0.0, double(height));
+        const double right = std::clamp(std::ceil((area.x + area.width) * density) + 1, left, double(width));
+        const double bottom =
+            std::clamp(std::ceil((area.y + area.height) * density) + 1, top, double(height));
+        const platform::Rectangle clip(left, top, right - left, bottom - top);
+        picture->fillRect(clip, 0xFFFFFFFF);
+        picture->draw(layer, platform::Matrix(density, 0, 0, density, 0, 0), std::nullopt, "normal", clip,
+                      false);
+        picture->flush();
+        drawnVersion = layer.contentVersion();
+    }
+};
+
+std::shared_ptr<canvas::DrawingCanvas> canvasOnStage(platform::Stage& stage, double density) {
+    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
+    drawingCanvas->setDensity(density);
+    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
+    stage.addChild(drawingCanvas);
+    return drawingCanvas;
+}
+
 // The canvas alone over a long stroke: the time of every move (the brush's apply
 // plus drawing the stroke layer, as the renderer does once a frame).
-StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int moves) {
+StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int moves, double density) {
     auto stage = platform::Stage::create();
-    auto drawingCanvas = canvas::DrawingCanvas::create(310, 320);
-    drawingCanvas->setActiveTool(canvas::BrushTool::create(8, 0x000000, 1, 0, "diamond"));
-    stage->addChild(drawingCanvas);
+    auto drawingCanvas = canvasOnStage(*stage, density);
     auto layer = strokeLayerOf(*drawingCanvas);
-    // The stroke layer is drawn where the stage shows it, into an opaque picture.
-    auto screen = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
+    Screen screen{density};
 
     StrokeTimes times;
     times.moves.reserve(moves);
@@ -124,35 +169,24 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
     platform::Point at = pointer(0);
     stage->setMousePosition(at.x, at.y);
     send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
-    screen->draw(*layer);
-    uint64_t drawnVersion = layer->contentVersion();
+    screen.drawAll(*layer);
     for (int move = 1; move <= moves; ++move) {
         at = pointer(move);
         const auto start = Clock::now();
         const double cpuStart = threadCpuMilliseconds();
         stage->setMousePosition(at.x, at.y);
         send(stage, platform::MouseEvent::MOUSE_MOVE);
-        // As the renderer draws a frame: the layer again where it changed since
-        // the last one (all of it when the layer cannot tell), in whole pixels
-        // and one more on each side, cleared first.
-        const std::optional<platform::Rectangle> changed = layer->contentChangedSince(drawnVersion);
-        const platform::Rectangle area = changed ? *changed : layer->graphics().inkBounds();
-        const double left = std::max(std::floor(area.x) - 1, 0.0);
-        const double top = std::max(std::floor(area.y) - 1, 0.0);
-        const platform::Rectangle clip(left, top, std::min(std::ceil(area.x + area.width) + 1, 310.0) - left,
-                                       std::min(std::ceil(area.y + area.height) + 1, 320.0) - top);
-        screen->fillRect(clip, 0xFFFFFFFF);
-        screen->draw(*layer, platform::Matrix(), std::nullopt, "normal", clip, false);
-        screen->flush();
-        drawnVersion = layer->contentVersion();
+        screen.drawChanges(*layer);
         times.moves.push_back(millisecondsSince(start));
         times.moveCpu.push_back(threadCpuMilliseconds() - cpuStart);
     }
     times.residentGrowthMb = residentMb() - residentBefore;
 
-    // The same last picture drawn from the whole path, as without the kept raster.
-    auto full = platform::BitmapData::create(310, 320, false, 0xFFFFFFFF);
+    // The same last picture drawn from the whole path, as without the stroke's
+    // own coverage.
+    auto full = platform::BitmapData::create(screen.width, screen.height, false, 0xFFFFFFFF);
     cairo_t* cr = cairo_create(full->surface());
+    cairo_scale(cr, density, density);
     const auto fullStart = Clock::now();
     layer->platform::Sprite::drawContent(cr);
     cairo_surface_flush(full->surface());
@@ -163,6 +197,46 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
     send(stage, platform::MouseEvent::MOUSE_UP);
     times.commit = millisecondsSince(commitStart);
     return times;
+}
+
+struct FarMove {
+    double moveAndFrameMs = 0;
+    double residentGrowthMb = 0;
+    double commitMs = 0;
+};
+
+// A stroke of 200 moves, then the pointer flung to (-65000, 65000) and back:
+// the far move and the frame after it, and what it adds to resident memory.
+FarMove runFarMove(double density) {
+    auto stage = platform::Stage::create();
+    auto drawingCanvas = canvasOnStage(*stage, density);
+    auto layer = strokeLayerOf(*drawingCanvas);
+    Screen screen{density};
+    platform::Point at = pointerAt(0);
+    stage->setMousePosition(at.x, at.y);
+    send(drawingCanvas, platform::MouseEvent::MOUSE_DOWN);
+    screen.drawAll(*layer);
+    for (int move = 1; move <= 200; ++move) {
+        at = pointerAt(move);
+        stage->setMousePosition(at.x, at.y);
+        send(stage, platform::MouseEvent::MOUSE_MOVE);
+        screen.drawChanges(*layer);
+    }
+    FarMove result;
+    const double residentBefore = residentMb();
+    const auto start = Clock::now();
+    stage->setMousePosition(-65000, 65000);
+    send(stage, platform::MouseEvent::MOUSE_MOVE);
+    screen.drawChanges(*layer);
+    result.moveAndFrameMs = millisecondsSince(start);
+    stage->setMousePosition(at.x, at.y);
+    send(stage, platform::MouseEvent::MOUSE_MOVE);
+    screen.drawChanges(*layer);
+    result.residentGrowthMb = residentMb() - residentBefore;
+    const auto commitStart = Clock::now();
+    send(stage, platform::MouseEvent::MOUSE_UP);
+    result.commitMs = millisecondsSince(commitStart);
+    return result;
 }
 
 // The same stroke through a headless host, the canvas where the paint screen has
@@ -229,7 +303,8 @@ double meanOf(const std::vector<double>& values, int from, int to) {
 // The canvas-alone figures of one kind of stroke: move N (the mean of the 100
 // moves up to N), the slowest single move, the commit, and the growth from the
 // first to the last point. Returns whether the stroke keeps its budgets.
-bool reportCanvasStroke(const char* name, const std::function<platform::Point(int)>& pointer, int runs) {
+bool reportCanvasStroke(const char* name, const std::function<platform::Point(int)>& pointer, int runs,
+                        double density) {
     static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
     std::vector<double> at[std::size(POINTS)];
     std::vector<double> slowest, slowestCpu, commits, fullRepaints, residentGrowth;
@@ -237,7 +312,7 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     // move in every run is the stroke's own doing.
     std::string slowestMoves, slowestCpuMoves;
     for (int run = 0; run < runs; ++run) {
-        const StrokeTimes times = runStroke(pointer, CANVAS_MOVES);
+        const StrokeTimes times = runStroke(pointer, CANVAS_MOVES, density);
         for (size_t i = 0; i < std::size(POINTS); ++i)
             at[i].push_back(meanOf(times.moves, POINTS[i] - 100, POINTS[i]));
         const auto wall = std::max_element(times.moves.begin(), times.moves.end());
@@ -254,8 +329,9 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
         fullRepaints.push_back(times.fullRepaintAtEnd);
         residentGrowth.push_back(times.residentGrowthMb);
     }
-    std::printf("%s, 310 x 320 canvas, diamond size 8, %d moves, median of %d runs (canvas alone)\n", name,
-                CANVAS_MOVES, runs);
+    std::printf(
+        "%s, 310 x 320 canvas at density %g, diamond size 8, %d moves, median of %d runs (canvas alone)\n",
+        name, density, CANVAS_MOVES, runs);
     for (size_t i = 0; i < std::size(POINTS); ++i)
         std::printf("  move %-6d (apply + draw what changed, mean of the 100 up to it): %.3f ms\n", POINTS[i],
                     median(at[i]));
@@ -288,13 +364,44 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     return within;
 }
 
+bool reportFarMove(double density, int runs) {
+    std::vector<double> times, growth, commits;
+    for (int run = 0; run < runs; ++run) {
+        const FarMove far = runFarMove(density);
+        times.push_back(far.moveAndFrameMs);
+        growth.push_back(far.residentGrowthMb);
+        commits.push_back(far.commitMs);
+    }
+    std::printf("a move to (-65000, 65000) mid-stroke, canvas at density %g, median of %d runs\n", density,
+                runs);
+    std::printf(
+        "  the move and the frame after it:                               %.3f ms   (budget %.0f ms)\n",
+        median(times), FAR_MOVE_BUDGET_MS);
+    std::printf(
+        "  resident memory added:                                         %.1f MB   (budget %.0f MB)\n",
+        median(growth), FAR_MOVE_MEMORY_BUDGET_MB);
+    std::printf("  commit at release:                                             %.3f ms\n",
+                median(commits));
+    return median(times) < FAR_MOVE_BUDGET_MS && median(growth) < FAR_MOVE_MEMORY_BUDGET_MB;
+}
+
 } // namespace
 
-// The first argument, when given, is the number of runs of each canvas-alone stroke.
+// The first argument, when given, is the number of runs of each canvas-alone
+// stroke; the second, the one canvas density to run them at (1 and 4 otherwise).
 int main(int argc, char** argv) {
     const int canvasRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : RUNS;
-    bool within = reportCanvasStroke("brush stroke over fresh paper", pointerAt, canvasRuns);
-    within = reportCanvasStroke("scribble in an 80 x 80 square", scribbleAt, canvasRuns) && within;
+    std::vector<double> densities = {1, 4};
+    if (argc > 2 && std::atof(argv[2]) >= 1)
+        densities = {std::atof(argv[2])};
+    bool within = true;
+    for (double density : densities) {
+        within =
+            reportCanvasStroke("brush stroke over fresh paper", pointerAt, canvasRuns, density) && within;
+        within =
+            reportCanvasStroke("scribble in an 80 x 80 square", scribbleAt, canvasRuns, density) && within;
+        within = reportFarMove(density, canvasRuns) && within;
+    }
 
     std::vector<double> stageFirst, stageLast, stageCommits;
     for (int run = 0; run < RUNS; ++run) {

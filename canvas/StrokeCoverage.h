@@ -36,8 +36,14 @@ namespace canvas {
 // COUNT_CAP times one way and then back again can read inked where the true
 // count is 0, or blank where it is not. A stroke whose polygons all wind one
 // way is exact at any depth (its counts never come back towards 0), and so is
-// any stroke where no point is covered more than COUNT_CAP times. The cap keeps
-// a scribble over the same spot from growing its run lists without bound.
+// any stroke where no point is covered more than COUNT_CAP times. The cap is
+// small because it bounds the run lists: a count only changes between 0 and
+// the cap, so where a stroke has covered a point COUNT_CAP times the runs there
+// merge, and a long stroke or a scribble over one spot keeps few runs (with a
+// cap of 127, a 20,000-move stroke at 4 raster pixels per canvas pixel kept
+// some 200 MB of runs). On the brush's strokes (long scribbles of every
+// convex tip, slow and fast) even a cap of 1 gives the pixels of an unbounded
+// count; 3 leaves room.
 //
 // Filing the same polygons in the same order always gives the same bytes, so
 // filing a path in several calls equals filing it in one.
@@ -45,7 +51,7 @@ class StrokeCoverage {
   public:
     static constexpr int32_t SUB_ROWS = 16;
     static constexpr int32_t X_ONE = 256;
-    static constexpr int32_t COUNT_CAP = 127;
+    static constexpr int32_t COUNT_CAP = 3;
 
     StrokeCoverage() = default;
     ~StrokeCoverage();

@@ -150,7 +150,6 @@ TEST(StrokeCoverage, NonZeroRuleCountsEachPolygonsWinding) {
 TEST(StrokeCoverage, StaysWithinTheStatedBoundOfCairosFill) {
     std::mt19937 random(19);
     std::uniform_real_distribution<double> coordinate(-10, 50);
-    std::uniform_real_distribution<double> whole(-10, 50);
     for (int round = 0; round < 40; ++round) {
         std::vector<Polygon> polygons;
         for (int p = 0; p < 6; ++p) {

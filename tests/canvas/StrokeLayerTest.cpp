@@ -143,6 +143,82 @@ TEST(StrokeLayer, CoverageAfterEachMoveEqualsTheWholePathFiledAtOnce) {
     }
 }
 
+// Long scribbles of every convex tip, slow and fast, back and forth over the
+// same pixels: the saturating counts give the pixels an unbounded non-zero fill
+// gives (cairo's, within the stated bound, at edge pixels only).
+TEST(StrokeLayer, LongScribblesOfEveryTipAreFilledAsNonZeroFillsThem) {
+    constexpr int SIZE = 60;
+    for (const char* tip : CONVEX_TIPS) {
+        for (double pace : {0.02, 0.3}) {
+            auto layer = StrokeLayer::create();
+            layer->setRasterGrid(SIZE, SIZE, 1);
+            auto brush = BrushTool::create(12, 0x204080, 1, 0, tip);
+            auto at = [pace](int move) {
+                const double t = move * pace;
+                return Point(30 + 22 * std::sin(t * 1.3) * std::cos(t * 0.21),
+                             30 + 22 * std::sin(t * 0.57 + 0.4));
+            };
+            brush->apply(layer, at(0));
+            for (int move = 1; move <= 1500; ++move)
+                brush->apply(layer, at(move - 1), at(move));
+
+            cairo_surface_t* reference = cairo_image_surface_create(CAIRO_FORMAT_A8, SIZE, SIZE);
+            cairo_t* cr = cairo_create(reference);
+            std::vector<bool> edge(SIZE * SIZE, false);
+            const std::vector<int32_t>& commands = *brush->commands();
+            const std::vector<double>& data = *brush->drawingData();
+            size_t start = 0;
+            for (size_t i = 0; i < commands.size(); ++i) {
+                const double x = data[2 * i];
+                const double y = data[2 * i + 1];
+                if (commands[i] == 1) {
+                    cairo_move_to(cr, x, y);
+                    start = i;
+                } else {
+                    cairo_line_to(cr, x, y);
+                }
+                // The pixels this point's edge (or the closing one) passes through.
+                const bool closes = i + 1 == commands.size() || commands[i + 1] == 1;
+                for (size_t to : {i + 1, start}) {
+                    if (to == start && !closes)
+                        continue;
+                    if (to == i + 1 && (closes || to >= commands.size()))
+                        continue;
+                    const double x1 = data[2 * to];
+                    const double y1 = data[2 * to + 1];
+                    const int steps = int(std::ceil(std::max(std::abs(x1 - x), std::abs(y1 - y)) * 4)) + 1;
+                    for (int s = 0; s <= steps; ++s) {
+                        const double px = x + (x1 - x) * s / steps;
+                        const double py = y + (y1 - y) * s / steps;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int ex = int(std::floor(px)) + dx;
+                                const int ey = int(std::floor(py)) + dy;
+                                if (ex >= 0 && ey >= 0 && ex < SIZE && ey < SIZE)
+                                    edge[size_t(ey * SIZE + ex)] = true;
+                            }
+                    }
+                }
+            }
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            const std::vector<uint8_t> theirs = bytesOf(reference);
+            cairo_surface_destroy(reference);
+            const std::vector<uint8_t> ours = bytesOf(layer->coverage().image());
+            int worst = 0;
+            int wrongInside = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                const int difference = std::abs(int(ours[i]) - int(theirs[i]));
+                worst = std::max(worst, difference);
+                wrongInside += difference != 0 && !edge[i];
+            }
+            EXPECT_LE(worst, 18) << tip << " at pace " << pace;
+            EXPECT_EQ(wrongInside, 0) << tip << " at pace " << pace;
+        }
+    }
+}
+
 // The renderer draws a stroke in progress again only where the layer says it
 // changed: what builds up so equals a full draw of the layer after every frame,
 // at the window's scale over a grid at the canvas's density.
