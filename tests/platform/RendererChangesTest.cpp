@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -27,6 +28,28 @@ std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb
     shape->graphics().endFill();
     return shape;
 }
+
+// A shape that tells where it grew since the version before its last growth,
+// as a stroke in progress does.
+class GrowingShape : public Shape {
+  public:
+    void grow(const Rectangle& area) {
+        m_before = contentVersion();
+        m_grown = area;
+        graphics().beginFill(0x000000);
+        graphics().drawRect(area.x, area.y, area.width, area.height);
+        graphics().endFill();
+    }
+    std::optional<Rectangle> contentChangedSince(uint64_t version) const override {
+        if (version == m_before)
+            return m_grown;
+        return std::nullopt;
+    }
+
+  private:
+    uint64_t m_before = 0;
+    Rectangle m_grown;
+};
 
 // A target kept between frames and a renderer that draws only what changed on it.
 struct KeptTarget {
@@ -213,5 +236,30 @@ TEST(RendererChanges, AChangeThatPaintsNothingLeavesTheFrameUpToDate) {
         EXPECT_TRUE(target.renderChanges(*stage).empty()) << c.name;
         EXPECT_TRUE(target.isUpToDate(*stage)) << c.name << ": nothing drawn, nothing left to draw";
         EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << c.name;
+    }
+}
+
+TEST(RendererChanges, AShapeThatTellsWhereItGrewIsRedrawnWholeWhenItAlsoMoves) {
+    // A shape that knows where it grew (as a stroke in progress does) is redrawn
+    // only there while it stays put; moved at the same time by its parent, its
+    // old place must be cleared too.
+    auto stage = Sprite::create();
+    auto group = Sprite::create();
+    auto grower = std::make_shared<GrowingShape>();
+    grower->grow(Rectangle(5, 5, 10, 3));
+    group->addChild(grower);
+    stage->addChild(group);
+    KeptTarget target(60, 40);
+    target.renderChanges(*stage);
+    for (int step = 1; step <= 3; ++step) {
+        grower->grow(Rectangle(15, 5 + step * 4, 3, 4));
+        auto drawn = target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << "step " << step << ", grown alone";
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_LE(drawn[0].height(), 8) << "only the rows it grew into are drawn";
+        grower->grow(Rectangle(5, 5 + step * 4, 10, 3));
+        group->setX(step * 6);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << "step " << step << ", grown and moved";
     }
 }
