@@ -233,3 +233,32 @@ TEST(CanvasDensity, AChangeDuringAStrokeCommitsTheWholeStroke) {
         EXPECT_EQ(s.drawingCanvas->getColorAtPoint(p), OPAQUE_BLACK) << p.x << "," << p.y;
     EXPECT_EQ(s.drawingCanvas->getColorAtPoint(Point(60, 60)), CLEAR);
 }
+
+TEST(CanvasDensity, ASoftFillLooksAsItDoesAtDensityOne) {
+    std::shared_ptr<BitmapData> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        StageWithCanvas s;
+        s.drawingCanvas->setDensity(k + 1);
+        // A frame with a round hole, filled from inside with the soft edge.
+        auto frame = platform::Shape::create();
+        frame->graphics().beginFill(0x000000);
+        frame->graphics().drawRect(50, 50, 200, 200);
+        frame->graphics().drawCircle(150, 150, 70);
+        frame->graphics().endFill();
+        s.drawingCanvas->drawToCanvas(frame);
+        s.drawingCanvas->fill(Point(150, 150), RED, false, true, 8);
+        pictures[k] = s.drawingCanvas->drawing();
+    }
+    int32_t painted = 0;
+    int32_t far = 0;
+    for (int32_t y = 0; y < 320; ++y)
+        for (int32_t x = 0; x < 310; ++x) {
+            const uint32_t a = pictures[0]->getPixel32(x, y);
+            if (a == RED)
+                ++painted;
+            if (channelDistance(a, pictures[1]->getPixel32(x, y)) > 64)
+                ++far;
+        }
+    EXPECT_GT(painted, 10000);
+    EXPECT_LE(far * 100, painted) << far << " of " << painted;
+}
