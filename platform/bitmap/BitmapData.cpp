@@ -408,7 +408,7 @@ void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& 
     options.blendMode = blendOperationFromName(blendMode);
     renderer.render(cr, source, options);
     cairo_destroy(cr);
-    finishDrawing();
+    finishDrawing(clipRect);
 }
 
 void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& matrix,
@@ -441,16 +441,26 @@ void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& mat
     cairo_set_operator(cr, cairoOperatorFor(blendOperationFromName(blendMode)));
     cairo_paint(cr);
     cairo_destroy(cr);
-    finishDrawing();
+    finishDrawing(clipRect);
 }
 
-void BitmapData::finishDrawing() {
+void BitmapData::finishDrawing(const std::optional<Rectangle>& clipRect) {
     cairo_surface_flush(m_surface);
     // An opaque bitmap stays opaque: what a mode left partly transparent shows as if over black.
+    // A draw touches no pixel beyond its clip, which an antialiased clip reaches in part.
+    PixelRect area{0, 0, m_width, m_height};
+    if (clipRect) {
+        auto side = [](double v, int32_t limit) {
+            return std::isfinite(v) ? int64_t(std::clamp(v, 0.0, double(limit))) : int64_t(v > 0 ? limit : 0);
+        };
+        area = {side(std::floor(clipRect->x), m_width), side(std::floor(clipRect->y), m_height),
+                side(std::ceil(clipRect->x + std::max(0.0, clipRect->width)), m_width),
+                side(std::ceil(clipRect->y + std::max(0.0, clipRect->height)), m_height)};
+    }
     if (!m_transparent) {
-        for (int32_t y = 0; y < m_height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(mutableRowData(y));
-            for (int32_t x = 0; x < m_width; ++x)
+        for (int64_t y = area.top; y < area.bottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(mutableRowData(int32_t(y)));
+            for (int64_t x = area.left; x < area.right; ++x)
                 row[x] |= 0xFF000000;
         }
     }

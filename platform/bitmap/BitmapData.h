@@ -148,7 +148,9 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
         uint64_t version = 0;
         std::vector<std::unique_ptr<cairo_surface_t, SurfaceRelease>> levels;
     };
-    void finishDrawing();
+    // Ends a draw: an opaque bitmap gets its alpha back within the pixels clipRect
+    // reaches (all of them without one).
+    void finishDrawing(const std::optional<Rectangle>& clipRect = std::nullopt);
 
     int32_t m_width = 0;
     int32_t m_height = 0;
