@@ -44,8 +44,9 @@ class DrawingCanvas : public platform::Sprite {
     static constexpr uint32_t MAX_BITMAP_DIM = 5500;
     static inline const std::string HISTORY_LENGTH_CHANGE = "historyLengthChange";
     // The most memory the undo history's snapshots may take together, each counted
-    // as its pixels (4 bytes each) but at least 4 KiB: 1 GiB holds 16 snapshots of
-    // the largest canvas, 2,706 of 310 x 320 and 262,144 of the smallest.
+    // as its raster pixels (4 bytes each) but at least 4 KiB: at density 1, 1 GiB
+    // holds 16 snapshots of the largest canvas, 2,706 of 310 x 320 and 262,144 of
+    // the smallest; at density 2 a quarter as many.
     static constexpr uint64_t MAX_HISTORY_BYTES = uint64_t(1) << 30;
 
     // Sizes in pixels: below 1 they become 1, above MAX_WIDTH / MAX_HEIGHT they are
@@ -120,7 +121,8 @@ class DrawingCanvas : public platform::Sprite {
     void setCanvasEnabled(bool value);
 
     uint32_t historyLength() const;
-    // The most snapshots the history keeps at the current size: the length given
+    // The most snapshots the history keeps at the current size and density
+    // (snapshots are kept at the bitmap's density): the length given
     // to create() (one above the largest int counts as the largest int), lowered to
     // what fits in MAX_HISTORY_BYTES, never below one; 0 while the history is off.
     // Snapshots of another size count with their own size against the memory bound.
@@ -143,13 +145,15 @@ class DrawingCanvas : public platform::Sprite {
     void fill(const platform::Point& point, uint32_t color, bool useEntireCanvas = false,
               bool useAdvancedFill = true, int32_t smoothStrength = 8);
     // The 0xAARRGGBB pixel at point of the bitmap, or of the composed canvas over
-    // opaque white with useEntireCanvas; 0 outside the canvas.
+    // opaque white with useEntireCanvas; 0 outside the canvas. Above density 1 it
+    // is the raster pixel under the point.
     uint32_t getColorAtPoint(const platform::Point& point, bool useEntireCanvas = false);
 
     // Empties the bitmap to transparent white (0x00FFFFFF) and deletes every canvas
     // object not in edit mode. The stroke in progress stays.
     void clearCanvas();
-    // A new bitmap of the composed canvas at 1:1 whatever the zoom and view:
+    // A new bitmap of the composed canvas at 1:1 whatever the zoom, view and
+    // density (a denser bitmap is averaged down, not picked pixel by pixel):
     // underlay, bitmap, stroke in progress, overlay, objects. Opaque white below
     // unless transparent. Every canvas object is deselected first, so no frame
     // shows. The caller owns it.
