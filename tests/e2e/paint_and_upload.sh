@@ -79,7 +79,7 @@ wait_for 60 "the second stroke" dark 160 200
 click 250 360
 for _ in $(seq 1 600); do
     [ -s "$work/opened.txt" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brovela exited during the upload"
+    ours "$app_pid" || fail "brovela exited during the upload"
     sleep 0.1
 done
 [ -s "$work/request1.txt" ] || fail "no upload reached the server"

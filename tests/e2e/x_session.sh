@@ -8,7 +8,7 @@ window=
 for _ in $(seq 1 600); do
     window=$(xdotool search --onlyvisible --name '^Brovela$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brovela exited before showing its window"
+    ours "$app_pid" || fail "brovela exited before showing its window"
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window named Brovela appeared within a minute"
@@ -35,7 +35,7 @@ wait_for() {
     local seconds=$1 what=$2
     shift 2
     for _ in $(seq 1 $((seconds * 4))); do
-        kill -0 "$app_pid" 2>/dev/null || fail "brovela exited while waiting for $what"
+        ours "$app_pid" || fail "brovela exited while waiting for $what"
         shoot
         if "$@"; then
             return 0

@@ -19,9 +19,18 @@ work=$(mktemp -d)
 app_pid=
 server_pid=
 xvfb_pid=
+# True while pid is still a child of this script. A child that has ended and
+# been reaped leaves its number free for any other process on a busy machine
+# (such as another test's Xvfb), which must not be killed in its place.
+ours() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    read -r _ parent _ <<<"${stat##*) }"
+    [ "$parent" = "$$" ]
+}
 cleanup() {
     for pid in "$app_pid" "$server_pid" "$xvfb_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        if [ -n "$pid" ] && ours "$pid"; then
             kill -KILL "$pid" 2>/dev/null || true
             # Reaped here, so the shell does not report it as killed.
             wait "$pid" 2>/dev/null || true
@@ -37,7 +46,7 @@ Xvfb -displayfd 3 -screen 0 "${e2e_screen:-800x1000x24}" -nolisten tcp 3>"$work/
 xvfb_pid=$!
 for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    if ! ours "$xvfb_pid"; then
         cat "$work/xvfb.txt"
         echo "FAIL: Xvfb did not start"
         exit 1
