@@ -1,7 +1,9 @@
 // The blur and glow kernels against the straightforward versions they replaced:
 // every channel of every pixel blurred one line at a time, along rows and then
-// along columns, and the glow computed over the whole surface. The fast kernels
-// must give the very same pixels for every box, pass count, offset and kind.
+// along columns, and the glow's colours computed over the whole surface. The
+// fast kernels must give the very same pixels for every box, pass count, offset
+// and kind. How each kind lays its glow and the object together is checked on
+// pixels worked out by hand.
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/FilterKernels.h"
 #include "platform/bitmap/PixelMath.h"
@@ -74,17 +76,19 @@ void referenceBlur(std::vector<uint32_t>& pixels, int32_t w, int32_t h, double b
     }
 }
 
-void referenceGlow(std::vector<uint32_t>& px, int32_t w, int32_t h, const filterKernels::GlowSpec& spec) {
-    using Kind = filterKernels::GlowSpec::Kind;
-    const bool inner = spec.kind == Kind::Inner;
-    std::vector<uint32_t> alpha(px.size());
+// The glow's own pixels, before it meets the object: the object's alpha
+// (inverted for inner glows) blurred, moved, times strength, looked up.
+std::vector<uint32_t> referenceGlowColours(const std::vector<uint32_t>& px, int32_t w, int32_t h,
+                                           const filterKernels::GlowSpec& spec) {
+    const bool inner = spec.kind == filterKernels::GlowSpec::Kind::Inner;
+    std::vector<uint32_t> blurred(px.size());
     for (size_t i = 0; i < px.size(); ++i)
-        alpha[i] = pixels::alphaOf(px[i]);
-    std::vector<uint32_t> blurred = alpha;
+        blurred[i] = pixels::alphaOf(px[i]);
     referenceBlur(blurred, w, h, spec.boxX, spec.boxY, spec.passes);
     const int32_t dx = int32_t(std::lround(std::clamp(spec.offsetX, -1e6, 1e6)));
     const int32_t dy = int32_t(std::lround(std::clamp(spec.offsetY, -1e6, 1e6)));
     const double strength = std::isnan(spec.strength) ? 0.0 : std::max(0.0, spec.strength);
+    std::vector<uint32_t> glow(px.size());
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             int64_t sx = int64_t(x) - dx, sy = int64_t(y) - dy;
@@ -93,28 +97,10 @@ void referenceGlow(std::vector<uint32_t>& px, int32_t w, int32_t h, const filter
             if (inner)
                 a = 255 - a;
             uint32_t level = uint32_t(std::min(255.0, std::floor(a * strength + 0.5)));
-            uint32_t glow = spec.palette[level];
-            uint32_t objectAlpha = alpha[size_t(y) * size_t(w) + size_t(x)];
-            uint32_t& out = px[size_t(y) * size_t(w) + size_t(x)];
-            switch (spec.kind) {
-            case Kind::Outer:
-                out = spec.knockout     ? pixels::scale(glow, 255 - objectAlpha)
-                      : spec.hideObject ? glow
-                                        : pixels::over(out, glow);
-                break;
-            case Kind::Full:
-                out = spec.knockout || spec.hideObject ? glow : pixels::over(out, glow);
-                break;
-            case Kind::Inner: {
-                uint32_t onObject = pixels::scale(glow, objectAlpha);
-                out = spec.knockout || spec.hideObject
-                          ? onObject
-                          : pixels::add(onObject, pixels::scale(out, 255 - pixels::alphaOf(glow)));
-                break;
-            }
-            }
+            glow[size_t(y) * size_t(w) + size_t(x)] = spec.palette[level];
         }
     }
+    return glow;
 }
 
 // --- Fixtures. ---
@@ -206,26 +192,27 @@ TEST(FilterKernelsAgreement, BlurGivesTheSamePixelsAsTheLineByLineBlur) {
 }
 
 TEST(FilterKernelsAgreement, GlowsGiveTheSamePixelsAsTheWholeSurfaceGlow) {
+    // Each glow alone: an outer or full one with the object hidden is its
+    // colours, an inner one knocked out is its colours where the object is.
     using Kind = filterKernels::GlowSpec::Kind;
     struct Case {
         Kind kind;
-        bool knockout, hideObject, transparentAtZero;
+        bool transparentAtZero;
         double box, strength, offsetX, offsetY;
         int32_t quality;
     };
     const Case cases[] = {
-        {Kind::Full, true, false, true, 2, 8, 0, 0, 3},        // the soft fill's edge
-        {Kind::Full, false, false, true, 2, 0, 0, 0, 3},       // strength 0
-        {Kind::Outer, false, false, true, 6, 2, 0, 0, 1},      // a text box's glow
-        {Kind::Outer, true, false, true, 4, 2, 0, 0, 3},       // knocked out
-        {Kind::Outer, false, true, true, 4, 0.3, 2.8, 2.8, 1}, // a shadow without the object
-        {Kind::Outer, false, false, true, 5.5, 1, -3, 7, 2},   // shadow cast far
-        {Kind::Inner, false, false, true, 4, 1, 2.8, 2.8, 1},  // inner shadow
-        {Kind::Inner, true, false, true, 3, 3, 0, 0, 2},
-        {Kind::Inner, false, false, false, 3, 1, -1, 0, 1},
-        {Kind::Full, false, false, false, 2, 1, 1, 1, 3}, // a gradient visible at level 0
-        {Kind::Outer, false, false, false, 9, 1.5, 0, -2, 2},
-        {Kind::Outer, false, false, true, 30, 1, 100, 0, 1}, // offset beyond the surface
+        {Kind::Full, true, 2, 8, 0, 0, 3},        // the soft fill's edge
+        {Kind::Full, true, 2, 0, 0, 0, 3},        // strength 0
+        {Kind::Outer, true, 6, 2, 0, 0, 1},       // a text box's glow
+        {Kind::Outer, true, 4, 0.3, 2.8, 2.8, 1}, // a shadow
+        {Kind::Outer, true, 5.5, 1, -3, 7, 2},    // shadow cast far
+        {Kind::Inner, true, 4, 1, 2.8, 2.8, 1},   // inner shadow
+        {Kind::Inner, true, 3, 3, 0, 0, 2},
+        {Kind::Inner, false, 3, 1, -1, 0, 1},
+        {Kind::Full, false, 2, 1, 1, 1, 3}, // a gradient visible at level 0
+        {Kind::Outer, false, 9, 1.5, 0, -2, 2},
+        {Kind::Outer, true, 30, 1, 100, 0, 1}, // offset beyond the surface
     };
     uint32_t seed = 100;
     for (const auto& c : cases) {
@@ -233,17 +220,64 @@ TEST(FilterKernelsAgreement, GlowsGiveTheSamePixelsAsTheWholeSurfaceGlow) {
             filterKernels::GlowSpec spec =
                 filterKernels::glowSpec(c.box, c.box * 0.75, c.quality, c.strength, 1.0);
             spec.kind = c.kind;
-            spec.knockout = c.knockout;
-            spec.hideObject = c.hideObject;
+            spec.knockout = c.kind == Kind::Inner;
+            spec.hideObject = c.kind != Kind::Inner;
             spec.offsetX = c.offsetX;
             spec.offsetY = c.offsetY;
             spec.palette = rainbowPalette(c.transparentAtZero);
             auto px = blobs(size.w, size.h, seed++, size.inset);
             auto fast =
                 onSurface(px, size.w, size.h, [&](cairo_surface_t* s) { filterKernels::applyGlow(s, spec); });
-            referenceGlow(px, size.w, size.h, spec);
-            EXPECT_EQ(firstDifference(fast, px), -1)
+            auto expected = referenceGlowColours(px, size.w, size.h, spec);
+            if (c.kind == Kind::Inner)
+                for (size_t i = 0; i < px.size(); ++i)
+                    expected[i] = pixels::scale(expected[i], pixels::alphaOf(px[i]));
+            EXPECT_EQ(firstDifference(fast, expected), -1)
                 << "case " << (&c - cases) << " on " << size.w << "x" << size.h;
         }
+    }
+}
+
+TEST(FilterKernelsAgreement, EachKindLaysTheGlowAndTheObjectTogetherAsWorkedOutByHand) {
+    // No blur and no offset, so each pixel's glow comes from its own alpha: a
+    // blue of that alpha (inner glows: of 255 minus it). The row holds an opaque
+    // green, a red at alpha 128 (premultiplied 0x80), nothing, and the first two
+    // again, so that a pixel repeated on a row is composited anew too.
+    using Kind = filterKernels::GlowSpec::Kind;
+    const std::vector<uint32_t> row = {0xFF00FF00, 0x80800000, 0, 0xFF00FF00, 0x80800000};
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool knockout, hideObject;
+        std::array<uint32_t, 3> expected; // for green, red and nothing
+    };
+    // Over a glow of alpha a, the half red keeps its 0x80 and adds 127/255 of
+    // the glow: a 128 glow gives 64 more alpha and blue 64. An inner glow on it
+    // has alpha 127, shown at 128/255 of it (64) above the red at 128/255 (64).
+    const Case cases[] = {
+        {"outer", Kind::Outer, false, false, {0xFF00FF00, 0xC0800040, 0}},
+        {"outer knocked out", Kind::Outer, true, false, {0, 0x40000040, 0}},
+        {"outer, object hidden", Kind::Outer, false, true, {0xFF0000FF, 0x80000080, 0}},
+        {"full", Kind::Full, false, false, {0xFF00FF00, 0xC0800040, 0}},
+        {"full knocked out", Kind::Full, true, false, {0xFF0000FF, 0x80000080, 0}},
+        {"full, object hidden", Kind::Full, false, true, {0xFF0000FF, 0x80000080, 0}},
+        {"inner", Kind::Inner, false, false, {0xFF00FF00, 0x80400040, 0}},
+        {"inner knocked out", Kind::Inner, true, false, {0, 0x40000040, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        filterKernels::GlowSpec spec;
+        spec.boxX = 0;
+        spec.boxY = 0;
+        spec.kind = c.kind;
+        spec.knockout = c.knockout;
+        spec.hideObject = c.hideObject;
+        for (uint32_t level = 0; level < 256; ++level)
+            spec.palette[level] = level << 24 | level;
+        auto out = onSurface(row, int32_t(row.size()), 1,
+                             [&](cairo_surface_t* s) { filterKernels::applyGlow(s, spec); });
+        const std::vector<uint32_t> expected = {c.expected[0], c.expected[1], c.expected[2], c.expected[0],
+                                                c.expected[1]};
+        EXPECT_EQ(out, expected);
     }
 }
