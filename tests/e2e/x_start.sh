@@ -42,7 +42,12 @@ trap cleanup EXIT
 
 # A virtual display of our own: Xvfb picks a free display number and writes it
 # to the file once it takes connections, so several scripts run side by side.
-Xvfb -displayfd 3 -screen 0 "${e2e_screen:-800x1000x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+# -noreset: by default the server resets when its last client leaves (the first
+# xdotool that looks for the window before the app has connected), and a reset
+# re-creates a listening socket that another Xvfb, trying numbers at the same
+# moment, has unlinked; the app's connection waiting on the old one was then
+# dropped and it said "no display".
+Xvfb -displayfd 3 -screen 0 "${e2e_screen:-800x1000x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.txt" &
 xvfb_pid=$!
 for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
