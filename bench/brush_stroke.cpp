@@ -14,6 +14,7 @@
 // sees the layer from another place, and through another clip, than the commit
 // does, which the stroke layer's kept raster has to bridge.
 #include "canvas/DrawingCanvas.h"
+#include "canvas/StrokeLayer.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
@@ -92,6 +93,9 @@ struct StrokeTimes {
     double fullRepaintAtEnd = 0;
     // Resident memory added from the press to the last move.
     double residentGrowthMb = 0;
+    // The runs the stroke layer's coverage keeps per sub-row at the last move.
+    double runsPerSubRow = 0;
+    double commitCpu = 0;
 };
 
 // The process's resident memory now.
@@ -181,6 +185,9 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
         times.moveCpu.push_back(threadCpuMilliseconds() - cpuStart);
     }
     times.residentGrowthMb = residentMb() - residentBefore;
+    if (auto strokeLayer = std::dynamic_pointer_cast<canvas::StrokeLayer>(layer))
+        times.runsPerSubRow = double(strokeLayer->coverage().runCount()) /
+                              (double(strokeLayer->coverage().height()) * canvas::StrokeCoverage::SUB_ROWS);
 
     // The same last picture drawn from the whole path, as without the stroke's
     // own coverage.
@@ -194,8 +201,10 @@ StrokeTimes runStroke(const std::function<platform::Point(int)>& pointer, int mo
     cairo_destroy(cr);
 
     const auto commitStart = Clock::now();
+    const double commitCpuStart = threadCpuMilliseconds();
     send(stage, platform::MouseEvent::MOUSE_UP);
     times.commit = millisecondsSince(commitStart);
+    times.commitCpu = threadCpuMilliseconds() - commitCpuStart;
     return times;
 }
 
@@ -307,14 +316,17 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
                         double density) {
     static constexpr int POINTS[] = {100, 2000, 8000, CANVAS_MOVES};
     std::vector<double> at[std::size(POINTS)];
-    std::vector<double> slowest, slowestCpu, commits, fullRepaints, residentGrowth;
+    std::vector<double> atCpu[std::size(POINTS)];
+    std::vector<double> slowest, slowestCpu, commits, commitsCpu, fullRepaints, residentGrowth, runsKept;
     // Where each run's slowest move came, in wall and in CPU time: the same
     // move in every run is the stroke's own doing.
     std::string slowestMoves, slowestCpuMoves;
     for (int run = 0; run < runs; ++run) {
         const StrokeTimes times = runStroke(pointer, CANVAS_MOVES, density);
-        for (size_t i = 0; i < std::size(POINTS); ++i)
+        for (size_t i = 0; i < std::size(POINTS); ++i) {
             at[i].push_back(meanOf(times.moves, POINTS[i] - 100, POINTS[i]));
+            atCpu[i].push_back(meanOf(times.moveCpu, POINTS[i] - 100, POINTS[i]));
+        }
         const auto wall = std::max_element(times.moves.begin(), times.moves.end());
         const auto cpu = std::max_element(times.moveCpu.begin(), times.moveCpu.end());
         slowest.push_back(*wall);
@@ -326,6 +338,8 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
         slowestMoves += std::to_string(wall - times.moves.begin() + 1);
         slowestCpuMoves += std::to_string(cpu - times.moveCpu.begin() + 1);
         commits.push_back(times.commit);
+        commitsCpu.push_back(times.commitCpu);
+        runsKept.push_back(times.runsPerSubRow);
         fullRepaints.push_back(times.fullRepaintAtEnd);
         residentGrowth.push_back(times.residentGrowthMb);
     }
@@ -338,6 +352,10 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     const double ratio = median(at[std::size(POINTS) - 1]) / median(at[0]);
     std::printf("  ratio move %d / move 100:                                   %.2f   (budget %.1f)\n",
                 CANVAS_MOVES, ratio, GROWTH_BUDGET);
+    std::printf("  the same in the thread's CPU time: move 100 %.3f ms, move %d %.3f ms, ratio %.2f\n",
+                median(atCpu[0]), CANVAS_MOVES, median(atCpu[std::size(POINTS) - 1]),
+                median(atCpu[std::size(POINTS) - 1]) / median(atCpu[0]));
+    std::printf("  runs kept per sub-row at the last move:                        %.1f\n", median(runsKept));
     // A move that is slow for the stroke's own sake is slow in every run; one
     // slowed by the machine (another process, the scheduler) is not.
     const double slowestEveryRun = *std::min_element(slowest.begin(), slowest.end());
@@ -353,6 +371,8 @@ bool reportCanvasStroke(const char* name, const std::function<platform::Point(in
     std::printf(
         "  commit at release:                                             %.3f ms   (budget %.1f ms)\n",
         median(commits), CANVAS_BUDGET_MS);
+    std::printf("  commit in the thread's CPU time:                               %.3f ms\n",
+                median(commitsCpu));
     std::printf("  full repaint of the whole path, for reference:                 %.3f ms\n",
                 median(fullRepaints));
     std::printf("  resident memory added during the stroke:                       %.1f MB\n",

@@ -76,6 +76,9 @@ class StrokeCoverage {
     cairo_surface_t* image() const { return m_image; }
     uint32_t width() const { return m_width; }
     uint32_t height() const { return m_height; }
+    // The pixels any polygon since the last clear may have inked (empty when
+    // none): beyond them the coverage is 0.
+    const platform::PixelRect& inkedArea() const { return m_inked; }
     // The runs kept over all sub-rows, for bounds on the state.
     size_t runCount() const { return m_runCount; }
 

@@ -145,7 +145,21 @@ void StrokeLayer::drawContent(cairo_t* cr) const {
         Sprite::drawContent(cr);
         return;
     }
+    const platform::PixelRect& inked = m_coverage.inkedArea();
+    if (inked.empty())
+        return;
     cairo_save(cr);
+    // Only where the coverage is inked, with room for the pattern's filter and
+    // its alignment to device pixels: a stroke over a small part of the
+    // canvas composites only that part.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    const double scale = std::sqrt(std::abs(toDevice.xx * toDevice.yy - toDevice.xy * toDevice.yx));
+    const double margin = 2 / m_density + (scale > 0 ? 2 / scale : 0);
+    cairo_rectangle(cr, double(inked.left) / m_density - margin, double(inked.top) / m_density - margin,
+                    double(inked.width()) / m_density + 2 * margin,
+                    double(inked.height()) / m_density + 2 * margin);
+    cairo_clip(cr);
     cairo_set_source_rgb(cr, ((m_style.color >> 16) & 0xFF) / 255.0, ((m_style.color >> 8) & 0xFF) / 255.0,
                          (m_style.color & 0xFF) / 255.0);
     // Resampled as the canvas shows its bitmap of the same grid: a picture at
