@@ -61,7 +61,8 @@ class ScopedEnvironment {
 };
 
 // An Xvfb server of our own, which picks a free display number and writes it
-// once it takes connections; ended and reaped when this goes.
+// once it takes connections; ended and reaped when this goes. It must not reset
+// when its last client goes: while it does, a window opened next is refused.
 class VirtualDisplay {
   public:
     VirtualDisplay() {
@@ -76,8 +77,8 @@ class VirtualDisplay {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb",        "-displayfd", readyFd.c_str(), "-screen", "0",
-                              "800x1000x24", "-nolisten",  "tcp",           nullptr};
+        const char* argv[] = {"Xvfb",        "-displayfd", readyFd.c_str(), "-screen",  "0",
+                              "800x1000x24", "-nolisten",  "tcp",           "-noreset", nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
             m_pid = pid;
