@@ -67,7 +67,8 @@ class StrokeCoverage {
 
     // Files one closed polygon given as count points (x, y pairs in raster
     // pixels; the last point joins the first). A polygon with a coordinate that
-    // is not finite, or fewer than three points, files nothing. Returns the
+    // is not finite or lies beyond 1e15 pixels, or with fewer than three points,
+    // files nothing. Returns the
     // pixels whose coverage it may have changed, within the grid.
     platform::PixelRect fill(const double* xy, size_t count);
 

@@ -23,7 +23,8 @@ namespace canvas {
 // same in the window at any scale and wherever the layer is drawn.
 // Anything it cannot vouch for (an unannounced change to the drawing, a line,
 // a translucent colour, a path it cannot read) is drawn from the Graphics, as
-// a Sprite draws. With a raster grid set, the layer shows nothing outside it.
+// a Sprite draws. Drawn through its coverage, the layer shows nothing outside
+// the raster grid.
 class StrokeLayer : public platform::Sprite {
   public:
     // A key for everything that styles the whole path at once.
