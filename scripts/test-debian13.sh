@@ -46,6 +46,7 @@ if grep -q " $root/" /proc/self/mounts; then
     exit 1
 fi
 rm -rf --one-file-system "$root"
+mkdir -p build
 trap 'rm -rf --one-file-system "$root"' EXIT
 
 echo "== making a Debian 13 root from $mirror"

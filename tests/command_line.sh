@@ -14,7 +14,8 @@ expect() {
     shift 4
     local out err got
     out=$(mktemp) err=$(mktemp)
-    timeout 20 "$app" "$@" >"$out" 2>"$err"
+    # Only a hang guard: a sanitised start on a busy machine can take seconds.
+    timeout 120 "$app" "$@" >"$out" 2>"$err"
     got=$?
     local text
     if [ "$stream" = stdout ]; then text=$(cat "$out"); else text=$(cat "$err"); fi
