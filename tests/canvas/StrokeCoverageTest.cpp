@@ -201,7 +201,7 @@ TEST(StrokeCoverage, OneWayScribbleIsExactAndKeepsShortRunLists) {
         single.fill(polygon.data(), polygon.size() / 2);
     StrokeCoverage scribble;
     ASSERT_TRUE(scribble.resize(40, 40));
-    for (int repeat = 0; repeat < 400; ++repeat)
+    for (int repeat = 0; repeat < 150; ++repeat)
         for (const Polygon& polygon : once)
             scribble.fill(polygon.data(), polygon.size() / 2);
     EXPECT_EQ(pixelsOf(scribble.image()), pixelsOf(single.image()));

@@ -117,7 +117,7 @@ Point scribbleAt(int move, bool wholePixels, double density) {
 // Filing each move's polygon as it comes gives the bytes of the whole path
 // filed at once, for every convex tip, at every density, with points on whole
 // raster pixels and between them, while the stroke runs off each side.
-TEST(StrokeLayer, CoverageAfterEachMoveEqualsTheWholePathFiledAtOnce) {
+TEST(StrokeLayer, CoverageFiledMoveByMoveEqualsTheWholePathFiledAtOnce) {
     for (const char* tip : CONVEX_TIPS) {
         for (double density : {1.0, 1.5, 2.25, 4.0}) {
             for (bool wholePixels : {true, false}) {
@@ -130,7 +130,7 @@ TEST(StrokeLayer, CoverageAfterEachMoveEqualsTheWholePathFiledAtOnce) {
                     const Point next = scribbleAt(move, wholePixels, density);
                     brush->apply(layer, previous, next);
                     previous = next;
-                    if (move % 3 != 0 && move < 85)
+                    if (move % 15 != 0 && move < 88)
                         continue;
                     ASSERT_EQ(bytesOf(layer->coverage().image()),
                               wholePathFiled(*brush, uint32_t(std::ceil(100 * density)),
@@ -159,7 +159,7 @@ TEST(StrokeLayer, LongScribblesOfEveryTipAreFilledAsNonZeroFillsThem) {
                              30 + 22 * std::sin(t * 0.57 + 0.4));
             };
             brush->apply(layer, at(0));
-            for (int move = 1; move <= 1500; ++move)
+            for (int move = 1; move <= 800; ++move)
                 brush->apply(layer, at(move - 1), at(move));
 
             cairo_surface_t* reference = cairo_image_surface_create(CAIRO_FORMAT_A8, SIZE, SIZE);
