@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using app::Outline;
 using app::parsePathData;
@@ -165,4 +166,17 @@ TEST(SvgOutlineTest, AnEllipticalArcFollowsItsTurnedAxes) {
     }
     EXPECT_NEAR(maxX, 5, 0.01);
     EXPECT_NEAR(minX, 0, 1e-9);
+}
+
+TEST(SvgOutlineTest, AnEllipseWithoutAreaIsNothing) {
+    // Not even a line: a stroked ellipse or circle of no radius draws nothing.
+    for (auto [rx, ry] :
+         {std::pair{0.0, 5.0}, std::pair{5.0, 0.0}, std::pair{-1.0, 5.0}, std::pair{0.0, 0.0}}) {
+        Outline outline;
+        app::appendEllipse(outline, 10, 10, rx, ry);
+        EXPECT_TRUE(outline.segments.empty()) << rx << " x " << ry;
+    }
+    Outline circle;
+    app::appendEllipse(circle, 10, 10, 5, 5);
+    EXPECT_EQ(written(circle).substr(0, 9), "M 15,10 C");
 }

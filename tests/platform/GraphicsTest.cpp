@@ -207,6 +207,7 @@ TEST(Graphics, InkBoundsKeptWhileDrawingHoldEveryPaintedPixel) {
         {"a long miter on a spike", CapsStyle::NONE, JointStyle::MITER, 10, spike},
         {"a miter on a right angle", CapsStyle::NONE, JointStyle::MITER, 3, {{20, 20}, {60, 20}, {60, 60}}},
         {"square caps and a miter", CapsStyle::SQUARE, JointStyle::MITER, 10, spike},
+        {"square caps on a slant, miters cut short", CapsStyle::SQUARE, JointStyle::MITER, 1, slant},
         {"round caps and joins", CapsStyle::ROUND, JointStyle::ROUND, 3, spike},
     };
     for (const Case& c : cases) {
