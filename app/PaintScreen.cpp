@@ -182,7 +182,10 @@ void MainTimeline::choosePage(int32_t number) {
             window->removeChildAt(k - 1);
     }
     // The dropped canvas is referenced by nothing else now and goes with its
-    // bitmap, so choosing pages over and over does not grow memory.
+    // bitmap, so choosing pages over and over does not grow memory. It goes
+    // before the new one is made, so two bitmaps at the screen's density never
+    // take memory at once.
+    canvas.reset();
     canvas = newCanvas();
     if (window)
         window->addChild(canvas);
