@@ -1,4 +1,3 @@
-#include "canvas/StrokeLayer.h"
 #include "canvas/tools/BrushTool.h"
 #include "platform/bitmap/BlurFilter.h"
 #include "platform/display/Sprite.h"
@@ -9,14 +8,10 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <random>
 #include <string>
 
 using canvas::BrushTool;
-using canvas::StrokeLayer;
 using platform::Point;
 
 namespace {
@@ -62,30 +57,6 @@ class Target {
                 return false;
         }
         return true;
-    }
-    // The largest difference of one channel between the two pictures, and where
-    // the first pixel that differs by it lies.
-    int largestDifference(const Target& other, int* atX = nullptr, int* atY = nullptr) const {
-        cairo_surface_flush(m_surface);
-        cairo_surface_flush(other.m_surface);
-        int largest = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(m_surface); ++y) {
-            for (int x = 0; x < cairo_image_surface_get_width(m_surface); ++x) {
-                const uint32_t a = pixel(x, y);
-                const uint32_t b = other.pixel(x, y);
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-                    if (d > largest) {
-                        largest = d;
-                        if (atX)
-                            *atX = x;
-                        if (atY)
-                            *atY = y;
-                    }
-                }
-            }
-        }
-        return largest;
     }
 
   private:
