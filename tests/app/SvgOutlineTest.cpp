@@ -103,6 +103,8 @@ TEST(SvgOutlineTest, CommandsGiveTheirSegmentsPointByPoint) {
         {"M1 1 m1 2 3 4", "M 1,1 M 2,3 L 5,7"},
         {"M0 0 h10 v5 H2 V1 h-1 v-1", "M 0,0 L 10,0 L 10,5 L 2,5 L 2,1 L 1,1 L 1,0"},
         {"M1 1 c1 1 2 2 3 3 l1 -1", "M 1,1 C 2,2 3,3 4,4 L 5,3"},
+        // Numbers in every form SVG allows, run together where a sign or a second point starts the next.
+        {"M1E1 2e0 L.5-1.5E+1 L-2.5e-1,3.", "M 10,2 L 0.5,-15 L -0.25,3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(written(parsePathData(c.d)), c.outline) << c.d;

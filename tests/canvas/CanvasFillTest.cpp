@@ -174,11 +174,8 @@ TEST(CanvasFillPaints, AColourWithoutAlphaIsOpaqueUpToWhite) {
     struct Case {
         uint32_t color, painted;
     };
-    const Case cases[] = {{0xFFFFFF, 0xFFFFFFFF},
-                          {0xFFFFFE, 0xFFFFFFFE},
-                          {0x000000, 0xFF000000},
-                          {0xFFFFFFFF, 0xFFFFFFFF},
-                          {0x01FFFFFF, 0x01FFFFFF}};
+    const Case cases[] = {{0xFFFFFF, 0xFFFFFFFF},   {0xFFFFFE, 0xFFFFFFFE},   {0x000000, 0xFF000000},
+                          {0xFFFFFFFF, 0xFFFFFFFF}, {0x01FFFFFF, 0x01FFFFFF}, {0x01000000, 0x01000000}};
     for (const auto& c : cases)
         for (bool soft : {false, true})
             for (uint32_t below : {CLEAR, 0xFF3366CCu}) {

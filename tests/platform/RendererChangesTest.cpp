@@ -55,6 +55,8 @@ class GrowingShape : public Shape {
 struct KeptTarget {
     std::shared_ptr<BitmapData> pixels;
     Renderer renderer;
+    // What the parts drawn again are cleared to before they are drawn.
+    uint32_t background = BACKGROUND;
 
     KeptTarget(int32_t width, int32_t height) : pixels(BitmapData::create(width, height, true, STALE)) {}
 
@@ -63,7 +65,7 @@ struct KeptTarget {
     // The boxes drawn again.
     std::vector<PixelRect> renderChanges(const DisplayObject& root) {
         cairo_t* cr = cairo_create(pixels->surface());
-        auto drawn = renderer.renderChanges(cr, root, {}, BACKGROUND);
+        auto drawn = renderer.renderChanges(cr, root, {}, background);
         cairo_destroy(cr);
         pixels->markDirty();
         return drawn;
@@ -81,7 +83,7 @@ struct KeptTarget {
     std::string differenceFromFullRepaint(const DisplayObject& root) const {
         Renderer::forgetSharedMasks();
         Renderer fresh;
-        auto full = BitmapData::create(pixels->width(), pixels->height(), true, BACKGROUND);
+        auto full = BitmapData::create(pixels->width(), pixels->height(), true, background);
         cairo_t* cr = cairo_create(full->surface());
         fresh.render(cr, root, {});
         cairo_destroy(cr);
@@ -261,5 +263,19 @@ TEST(RendererChanges, AShapeThatTellsWhereItGrewIsRedrawnWholeWhenItAlsoMoves) {
         group->setX(step * 6);
         target.renderChanges(*stage);
         EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << "step " << step << ", grown and moved";
+    }
+}
+
+TEST(RendererChanges, WhatIsDrawnAgainIsClearedToATranslucentBackgroundFirst) {
+    auto stage = Sprite::create();
+    auto mover = rect(0, 0, 6, 6, 0xFF0000, 0.5);
+    stage->addChild(mover);
+    KeptTarget target(20, 20);
+    target.background = 0x80FFFFFF;
+    target.renderChanges(*stage);
+    for (double x : {3.0, 5.5, 9.0}) {
+        mover->setX(x);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << "at " << x;
     }
 }

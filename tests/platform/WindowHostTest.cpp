@@ -220,3 +220,19 @@ TEST_F(WindowHostInput, AFailingDrawIsReportedAndTheNextFrameIsWhole) {
     EXPECT_EQ(r, 0xFF);
     EXPECT_EQ(g, 0);
 }
+
+TEST_F(WindowHostInput, APointerMoveRightAfterAResizeMeetsTheNewLayout) {
+    // Resized from 640 x 960 to 1000 x 960: the stage stays at scale 2 between
+    // bars 180 points wide. A press queued behind the resize, in the same
+    // frame, lands where the new layout puts it.
+    SDL_SetWindowSize(host->window(), 1000, 960);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&resized);
+    pushButton(SDL_MOUSEBUTTONDOWN, 280, 60);
+    host->runFrame();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[1].type, "mouseDown");
+    EXPECT_EQ(received[1].stage, Point(50, 30));
+}
