@@ -180,14 +180,19 @@ static int measure_latency(Display* dpy, Window win, double scale, int pid, int 
     }
     double cpu = cpu_seconds(pid) - cpu0;
     qsort(lag, (size_t)lags, sizeof(double), by_value);
-    int ok = lags > moves / 2;
+    /* Once the walk has covered its rows its points are inked already: those
+     * moves count for the CPU only. */
+    int fresh = 0;
+    for (int move = 0; move < moves; ++move)
+        fresh += counted[move];
+    int ok = lags > 0 && lags >= fresh * 9 / 10;
     if (ok)
         printf("moves %d at %.0f/s: move to ink on screen median %.2f ms, p95 %.2f ms, max %.2f ms "
                "(%d moves counted); app CPU %.1f%% of a core\n",
                moves, rate, lag[lags / 2], lag[(int)(lags * 0.95)], lag[lags - 1], lags,
                100 * cpu / ((end - start) / 1e3));
     else
-        fprintf(stderr, "only %d of %d moves could be timed\n", lags, moves);
+        fprintf(stderr, "only %d of %d moves onto paper could be timed\n", lags, fresh);
     free(movedAt);
     free(lag);
     free(px);
