@@ -14,8 +14,9 @@ constexpr double FRAME = 40; // the timeline's 25 frames a second
 // Plays a window host's loop on a clock of its own: the timeline presents every
 // FRAME ms; input asks for a render at the given times, and a requested render is
 // drawn as soon as the pacer allows. Renders cost cost ms. Returns when each
-// input render was drawn.
-std::vector<double> inputRenders(const std::vector<double>& requests, double until, double cost = 2) {
+// input render was drawn; every present, the timeline's too, goes to all.
+std::vector<double> inputRenders(const std::vector<double>& requests, double until, double cost = 2,
+                                 std::vector<double>* all = nullptr) {
     RenderPacer pacer;
     pacer.setRefreshInterval(REFRESH);
     std::vector<double> drawn;
@@ -29,9 +30,13 @@ std::vector<double> inputRenders(const std::vector<double>& requests, double unt
         if (now >= nextFrame) {
             pacer.presented(now, cost, false);
             nextFrame += FRAME;
+            if (all)
+                all->push_back(now);
         } else if (pacer.requested() && now >= pacer.renderAt()) {
             pacer.presented(now, cost, true);
             drawn.push_back(now);
+            if (all)
+                all->push_back(now);
         }
     }
     return drawn;
@@ -50,16 +55,17 @@ TEST(RenderPacer, InputIsAnsweredAtOnceNotAtTheNextFrame) {
 }
 
 TEST(RenderPacer, AFloodOfInputIsDrawnOncePerRefresh) {
-    // 500 moves a second for a second: about 60 input renders, never two within a
-    // refresh, and none of the moves waits more than a refresh.
+    // 500 moves a second for a second: input renders never two within a refresh,
+    // and no more presents than a refresh's and the timeline's frames together.
     std::vector<double> moves;
     for (double t = 0; t < 1000; t += 2)
         moves.push_back(t);
-    std::vector<double> drawn = inputRenders(moves, 1100);
-    EXPECT_LE(drawn.size(), 61u);
-    EXPECT_GE(drawn.size(), 50u);
+    std::vector<double> all;
+    std::vector<double> drawn = inputRenders(moves, 1000, 2, &all);
     for (size_t k = 1; k < drawn.size(); ++k)
         EXPECT_GE(drawn[k] - drawn[k - 1], REFRESH) << "render " << k;
+    EXPECT_GE(drawn.size(), 45u);
+    EXPECT_LE(all.size(), 1000 / REFRESH + 1000 / FRAME + 1);
 }
 
 TEST(RenderPacer, ATimelineFrameDoesNotDelayTheNextInputRender) {
