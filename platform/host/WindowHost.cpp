@@ -334,7 +334,12 @@ bool WindowHost::runFrame() {
     }
     m_loop.runFrame();
     updateCursor();
-    presentGuarded(false);
+    // A frame that comes while input waits for its render is drawn with it, so a
+    // flood of input costs one render a refresh with the frames included.
+    bool answersInput = m_pacer.requested();
+    if (!answersInput || steadyMilliseconds() >= m_pacer.renderAt()) {
+        presentGuarded(answersInput);
+    }
     return !m_quit;
 }
 
@@ -357,7 +362,7 @@ void WindowHost::takeEvent(const SDL_Event& event) {
     handleEvent(event);
     // updateAfterEvent asks for a render before the next frame.
     if (MouseEvent::takeUpdateAfterEventRequest()) {
-        m_pacer.request();
+        m_pacer.request(steadyMilliseconds());
     }
 }
 

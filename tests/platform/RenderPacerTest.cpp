@@ -24,14 +24,17 @@ std::vector<double> inputRenders(const std::vector<double>& requests, double unt
     double nextFrame = FRAME;
     for (double now = 0; now < until; now += 0.25) {
         while (next < requests.size() && requests[next] <= now) {
-            pacer.request();
+            pacer.request(now);
             ++next;
         }
         if (now >= nextFrame) {
-            pacer.presented(now, cost, false);
             nextFrame += FRAME;
-            if (all)
-                all->push_back(now);
+            // A frame that comes while input waits is drawn with that input.
+            if (!pacer.requested() || now >= pacer.renderAt()) {
+                pacer.presented(now, cost, false);
+                if (all)
+                    all->push_back(now);
+            }
         } else if (pacer.requested() && now >= pacer.renderAt()) {
             pacer.presented(now, cost, true);
             drawn.push_back(now);
@@ -55,33 +58,49 @@ TEST(RenderPacer, InputIsAnsweredAtOnceNotAtTheNextFrame) {
 }
 
 TEST(RenderPacer, AFloodOfInputIsDrawnOncePerRefresh) {
-    // 500 moves a second for a second: input renders never two within a refresh,
-    // and no more presents than a refresh's and the timeline's frames together.
+    // 500 moves a second for a second: with the timeline's frames, drawn with the
+    // waiting input, about one present a refresh, never two closer than three
+    // quarters of one.
     std::vector<double> moves;
     for (double t = 0; t < 1000; t += 2)
         moves.push_back(t);
     std::vector<double> all;
     std::vector<double> drawn = inputRenders(moves, 1000, 2, &all);
-    for (size_t k = 1; k < drawn.size(); ++k)
-        EXPECT_GE(drawn[k] - drawn[k - 1], REFRESH) << "render " << k;
-    EXPECT_GE(drawn.size(), 45u);
-    EXPECT_LE(all.size(), 1000 / REFRESH + 1000 / FRAME + 1);
+    for (size_t k = 1; k < all.size(); ++k)
+        EXPECT_GE(all[k] - all[k - 1], 0.75 * REFRESH) << "present " << k;
+    EXPECT_GE(drawn.size(), 30u);
+    EXPECT_LE(all.size(), 1.1 * 1000 / REFRESH);
 }
 
 TEST(RenderPacer, ATimelineFrameDoesNotDelayTheNextInputRender) {
     RenderPacer pacer;
     pacer.setRefreshInterval(REFRESH);
-    pacer.request();
+    pacer.request(99);
     EXPECT_EQ(pacer.renderAt(), 0) << "the first request is drawn at once";
     pacer.presented(100, 2, true);
-    // The timeline presents just after: input that follows waits only for the
-    // refresh after the last input render, not for one after the timeline's.
-    pacer.presented(105, 2, false);
-    pacer.request();
-    EXPECT_DOUBLE_EQ(pacer.renderAt(), 100 + REFRESH);
-    // A timeline render shows what was asked, and clears the request.
-    pacer.presented(110, 2, false);
+    // The timeline presents with nothing asked: input that follows waits only for
+    // the refresh after the input last answered, not for one after the frame.
+    pacer.presented(103, 2, false);
+    pacer.request(105);
+    EXPECT_DOUBLE_EQ(pacer.renderAt(), 99 + REFRESH);
+    // A timeline frame drawn while input waited shows that input, and clears the
+    // request; the input after it is paced from when that one was asked for.
+    pacer.presented(108, 2, false);
     EXPECT_FALSE(pacer.requested());
+    pacer.request(130);
+    EXPECT_DOUBLE_EQ(pacer.renderAt(), 105 + REFRESH);
+}
+
+TEST(RenderPacer, InputAtTheDisplaysRateDoesNotFallARefreshBehind) {
+    // A move each refresh, some a little early: each waits no more than it came
+    // early, and the delay does not add up from move to move.
+    std::vector<double> moves;
+    for (int k = 0; k < 60; ++k)
+        moves.push_back(3 + k * REFRESH - (k % 3 == 0 ? 1.5 : 0));
+    std::vector<double> drawn = inputRenders(moves, 1100);
+    ASSERT_EQ(drawn.size(), moves.size());
+    for (size_t k = 0; k < moves.size(); ++k)
+        EXPECT_LE(drawn[k] - moves[k], 1.75) << "move " << k;
 }
 
 TEST(RenderPacer, SlowRendersOnRequestTakeAtMostAQuarterOfTheTime) {
@@ -89,7 +108,8 @@ TEST(RenderPacer, SlowRendersOnRequestTakeAtMostAQuarterOfTheTime) {
     pacer.setRefreshInterval(REFRESH);
     for (int k = 0; k < 40; ++k)
         pacer.presented(1000.0 * k, 20, false);
+    pacer.request(50'000);
     pacer.presented(50'000, 20, true);
-    pacer.request();
+    pacer.request(50'001);
     EXPECT_NEAR(pacer.renderAt(), 50'000 + 4 * 20, 0.01);
 }
