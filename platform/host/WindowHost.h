@@ -66,7 +66,9 @@ class WindowHost {
     // (60 Hz when it does not say): see RenderPacer.
     int run();
     // One frame without waiting: all the queued input, the frame's work, the render.
-    // Returns false once the user asked to quit.
+    // When input waits for its render (a flood, paced to the refresh), the frame is
+    // drawn with that render instead, which run() does in its wait for the next
+    // frame. Returns false once the user asked to quit.
     bool runFrame();
 
     FrameLoop& loop() { return m_loop; }
