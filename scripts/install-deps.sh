@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and running the app.
 packages=(
     build-essential cmake ninja-build pkg-config
-    libcairo2-dev libsdl2-dev libsdl2-mixer-dev libfreetype-dev libcurl4-openssl-dev
+    libcairo2-dev libsdl2-dev libsdl2-mixer-dev libx11-dev libfreetype-dev libcurl4-openssl-dev
     libgdk-pixbuf-2.0-dev nlohmann-json3-dev libexpat1-dev
     fonts-dejavu-core fonts-comic-neue fonts-liberation fonts-yanone-kaffeesatz fonts-leckerli-one
 )

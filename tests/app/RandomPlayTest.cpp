@@ -33,6 +33,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using app::MainTimeline;
@@ -43,6 +44,8 @@ using testsupport::LoopbackHttpServer;
 namespace {
 
 constexpr int32_t EVENTS = 20000;
+constexpr double SILENT_SERVER_TIMEOUT_MS = 300;
+constexpr double ANSWER_TIMEOUT_MS = 60000;
 // Every this many frames the kept picture is compared with a full repaint.
 constexpr uint64_t COMPARE_EVERY = 20;
 constexpr uint32_t DEFAULT_SEED = 20261212;
@@ -177,7 +180,6 @@ class RandomPlay {
         : m_random(seed), m_window(window.width, window.height), m_good(200, "dibujo.jpg", false, 600),
           m_broken(500, "no", false, 600), m_silent(200, "", true, 600) {
         setUrlOpener([this](const std::string&, const std::string&) { ++pagesOpened; });
-        URLLoader::setTimeout(300);
         m_root = MainTimeline::create();
         m_host.stage()->addChild(m_root);
     }
@@ -185,6 +187,17 @@ class RandomPlay {
         setUrlOpener({});
         URLLoader::setTimeout(30000);
         UploadServer::setHost(UploadServer::DEFAULT_HOST);
+    }
+
+    // Steps frames until an upload to the answering server has opened its page,
+    // if any went there: the answer may still be on its way when play ends.
+    void awaitAnsweredUpload() {
+        const Clock::time_point start = Clock::now();
+        while (pagesOpened == 0 && !m_good.requests().empty() &&
+               secondsSince(start) < ANSWER_TIMEOUT_MS / 1000 && !::testing::Test::HasFailure()) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     // Plays events; stops at the first fault, which a gtest failure describes.
@@ -343,10 +356,14 @@ class RandomPlay {
 
     // GUARDAR's uploads go to a server that answers, one that fails, or one that
     // never answers (and times out).
+    // Only the server that never answers gets a short time limit: it ends by
+    // timing out however fast the machine is, while the others' answers are
+    // waited for as long as a slow machine needs.
     void chooseUploadServer() {
         const int32_t pick = below(10);
         const LoopbackHttpServer& server = pick < 7 ? m_good : pick < 9 ? m_broken : m_silent;
         UploadServer::setHost(server.host());
+        URLLoader::setTimeout(&server == &m_silent ? SILENT_SERVER_TIMEOUT_MS : ANSWER_TIMEOUT_MS);
     }
 
     std::mt19937 m_random;
@@ -377,6 +394,7 @@ TEST_P(RandomPlayTest, TwentyThousandRandomEventsDrawExactlyAndNothingEscapesOrS
     RandomPlay play(seed, GetParam());
     Clock::time_point start = Clock::now();
     play.play(EVENTS);
+    play.awaitAnsweredUpload();
     std::string visits;
     for (const auto& [screen, count] : play.screensEntered)
         visits += " " + screen + " " + std::to_string(count);
