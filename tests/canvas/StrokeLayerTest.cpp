@@ -4,6 +4,8 @@
 #include "canvas/StrokeLayer.h"
 #include "canvas/tools/BrushTool.h"
 
+#include "tests/canvas/CairoTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -59,25 +61,6 @@ std::vector<uint8_t> wholePathFiled(const BrushTool& brush, uint32_t width, uint
     file();
     return bytesOf(coverage.image());
 }
-
-// An ARGB target filled with background.
-struct Target {
-    cairo_surface_t* surface;
-    cairo_t* cr;
-    Target(int width, int height, uint32_t background)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr(cairo_create(surface)) {
-        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
-                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    }
-    ~Target() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    std::vector<uint8_t> pixels() const { return bytesOf(surface); }
-};
 
 // Draws the layer into cr at scale where it changed since drawn (all of it the
 // first time, or when it cannot tell), in whole pixels and one more on each
@@ -248,10 +231,10 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullDraw) {
             if (move % 2 != 0)
                 continue;
             ASSERT_GT(layer->coverage().runCount(), 0u) << "drawn through its coverage";
-            drawWhereChanged(*layer, screen.cr, c.scale, drawn);
+            drawWhereChanged(*layer, screen.cr(), c.scale, drawn);
             Target full(size, size, 0xFF808080);
-            cairo_scale(full.cr, c.scale, c.scale);
-            layer->drawContent(full.cr);
+            cairo_scale(full.cr(), c.scale, c.scale);
+            layer->drawContent(full.cr());
             ASSERT_EQ(screen.pixels(), full.pixels())
                 << c.tip << " at scale " << c.scale << ", move " << move;
         }
@@ -276,8 +259,8 @@ TEST(StrokeLayer, RoundTranslucentAndUnannouncedDrawingsAreDrawnPlainly) {
             layer->graphics().drawRect(0, 0, 20, 7);
         Target drawn(60, 60, 0xFFFFFFFF);
         Target plain(60, 60, 0xFFFFFFFF);
-        layer->drawContent(drawn.cr);
-        layer->platform::Sprite::drawContent(plain.cr);
+        layer->drawContent(drawn.cr());
+        layer->platform::Sprite::drawContent(plain.cr());
         EXPECT_EQ(drawn.pixels(), plain.pixels()) << c.tip;
     }
 }
@@ -303,7 +286,7 @@ TEST(StrokeLayer, AFarMoveMidStrokeCostsOnlyTheGridsRows) {
             const uint32_t rasterRows = uint32_t(std::ceil(320 * density));
             EXPECT_LE(layer->coverage().runCount(), size_t(rasterRows) * StrokeCoverage::SUB_ROWS * 6);
             Target target(310, 320, 0);
-            layer->drawContent(target.cr);
+            layer->drawContent(target.cr());
             const std::vector<uint8_t> pixels = target.pixels();
             auto alphaAt = [&](const Point& p) { return pixels[size_t(p.y * 310 + p.x) * 4 + 3]; };
             EXPECT_EQ(alphaAt(c.onBand), 255) << c.far.x << " at density " << density;

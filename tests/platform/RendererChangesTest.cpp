@@ -6,6 +6,8 @@
 #include "platform/display/Sprite.h"
 #include "platform/render/Renderer.h"
 
+#include "tests/platform/FilledRect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,14 +22,6 @@ namespace {
 constexpr uint32_t BACKGROUND = 0xFFFFFFFF;
 // What a target holds before anything is drawn on it: no drawing makes it.
 constexpr uint32_t STALE = 0xFF123456;
-
-std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb, double alpha = 1) {
-    auto shape = Shape::create();
-    shape->graphics().beginFill(rgb, alpha);
-    shape->graphics().drawRect(x, y, w, h);
-    shape->graphics().endFill();
-    return shape;
-}
 
 // A shape that tells where it grew since the version before its last growth,
 // as a stroke in progress does.

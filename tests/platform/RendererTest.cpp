@@ -7,6 +7,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 
+#include "tests/platform/FilledRect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,14 +21,6 @@
 using namespace platform;
 
 namespace {
-
-std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb, double alpha = 1) {
-    auto shape = Shape::create();
-    shape->graphics().beginFill(rgb, alpha);
-    shape->graphics().drawRect(x, y, w, h);
-    shape->graphics().endFill();
-    return shape;
-}
 
 uint32_t alphaAt(const BitmapData& bmp, int32_t x, int32_t y) {
     return bmp.getPixel32(x, y) >> 24;
