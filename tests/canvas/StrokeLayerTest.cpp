@@ -313,3 +313,43 @@ TEST(StrokeLayer, TheCommittedStrokeEqualsTheStrokeWhileDrawn) {
         EXPECT_EQ(bytesOf(scene.snapshot()->surface()), whileDrawn) << tip;
     }
 }
+
+// The stroke's pixels are ours, not the rasteriser's of whichever cairo the
+// machine has: the committed bitmap of one stroke, at density 1 and at a
+// fractional density, hashes to the same value everywhere (these values were
+// taken once and hold on every cairo the project builds with).
+TEST(StrokeLayer, AStrokeCommitsToTheSamePixelsOnEveryCairo) {
+    struct Case {
+        double density;
+        uint64_t hash;
+    };
+    for (const Case& c : {Case{1, 11911152846101445265ull}, Case{2.25, 5883371727124194140ull}}) {
+        canvastest::StageWithCanvas scene(64, 48);
+        scene.drawingCanvas->setDensity(c.density);
+        scene.drawingCanvas->setActiveTool(BrushTool::create(8, 0x3366CC, 1, 0, "diamond"));
+        scene.press(5.5, 7.25);
+        for (int move = 1; move <= 12; ++move)
+            scene.move(5.5 + move * 4.7, 7.25 + move * 2.9 + (move % 3) * 1.3);
+        scene.release(0, 0);
+        std::shared_ptr<platform::BitmapData> bitmap;
+        auto box = scene.container();
+        for (int32_t i = 0; i < box->numChildren(); ++i) {
+            if (auto shown = std::dynamic_pointer_cast<platform::Bitmap>(box->getChildAt(i)))
+                bitmap = shown->bitmapData();
+        }
+        ASSERT_TRUE(bitmap);
+        // FNV-1a over every pixel, row by row.
+        uint64_t hash = 14695981039346656037ull;
+        int32_t inked = 0;
+        for (int32_t y = 0; y < bitmap->height(); ++y) {
+            for (int32_t x = 0; x < bitmap->width(); ++x) {
+                const uint32_t pixel = bitmap->getPixel32(x, y);
+                inked += pixel != 0;
+                hash ^= pixel;
+                hash *= 1099511628211ull;
+            }
+        }
+        EXPECT_GT(inked, 100) << "density " << c.density;
+        EXPECT_EQ(hash, c.hash) << "density " << c.density;
+    }
+}
