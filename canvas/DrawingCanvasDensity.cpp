@@ -17,10 +17,9 @@ constexpr uint32_t TRANSPARENT_WHITE = 0x00FFFFFF;
 
 } // namespace
 
-// Products like 310 * 1.1 land a hair above a whole number, which must not cost
-// a column of its own.
+// The stroke in progress is rasterised on the bitmap's grid: one rule sizes both.
 int32_t DrawingCanvas::rasterSide(uint32_t side, double density) {
-    return std::max(1, int32_t(std::ceil(double(side) * density - 1e-9)));
+    return int32_t(StrokeLayer::rasterSide(side, density));
 }
 
 // The edge pixels are repeated outward, so that the border does not fade into

@@ -42,8 +42,7 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
     m_styleKnown = true;
     m_notedVersion = contentVersion();
 
-    const bool opaqueFill = !style.line && style.alpha == 1 && m_coverage.image() && m_commands && m_data;
-    if (!opaqueFill) {
+    if (!canFile()) {
         m_coverageValid = false;
     } else if (m_coverageValid && continues) {
         // The coverage does not depend on the colour: a restyled stroke keeps it.
@@ -79,10 +78,8 @@ void StrokeLayer::noteAppended(uint64_t versionBefore, const PathExtent& path, c
 }
 
 void StrokeLayer::setRasterGrid(uint32_t width, uint32_t height, double density) {
-    // As the canvas sizes its bitmap: products like 310 * 1.1 land a hair above
-    // a whole number, which must not cost a column of its own.
-    const double rasterWidth = std::max(1.0, std::ceil(width * density - 1e-9));
-    const double rasterHeight = std::max(1.0, std::ceil(height * density - 1e-9));
+    const double rasterWidth = rasterSide(width, density);
+    const double rasterHeight = rasterSide(height, density);
     const bool usable = width > 0 && height > 0 && density > 0 && rasterWidth <= MAX_RASTER_SIDE &&
                         rasterHeight <= MAX_RASTER_SIDE;
     if (usable && width == m_gridWidth && height == m_gridHeight && density == m_density &&
@@ -106,9 +103,18 @@ void StrokeLayer::setRasterGrid(uint32_t width, uint32_t height, double density)
     if (vouched)
         m_notedVersion = contentVersion();
     m_coverageValid = false;
-    if (vouched && m_styleKnown && !m_style.line && m_style.alpha == 1 && m_coverage.image() && m_commands &&
-        m_data)
+    if (vouched && canFile())
         refile();
+}
+
+// Products like 310 * 1.1 land a hair above a whole number, which must not cost
+// a column of its own.
+double StrokeLayer::rasterSide(uint32_t side, double density) {
+    return std::max(1.0, std::ceil(side * density - 1e-9));
+}
+
+bool StrokeLayer::canFile() const {
+    return m_styleKnown && !m_style.line && m_style.alpha == 1 && m_coverage.image() && m_commands && m_data;
 }
 
 void StrokeLayer::refile() {

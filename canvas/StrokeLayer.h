@@ -66,6 +66,9 @@ class StrokeLayer : public platform::Sprite {
     // density that is not positive and finite, removes the grid (the layer then draws as a Sprite). The
     // stroke so far is filed again on the new grid.
     void setRasterGrid(uint32_t width, uint32_t height, double density);
+    // The raster pixels that side layer pixels take at density (at least 1), the
+    // rule the canvas sizes its bitmap by too.
+    static double rasterSide(uint32_t side, double density);
 
     void drawContent(cairo_t* cr) const override;
     // Across appends announced one after the other since version: the area of
@@ -80,6 +83,9 @@ class StrokeLayer : public platform::Sprite {
     // not whole polygons.
     bool filePolygons(size_t from, size_t to);
     void refile();
+    // Whether the path noted last can be kept as coverage: polygons in an opaque
+    // fill, and a grid to keep them on.
+    bool canFile() const;
 
     // The last appends announced one after the other: the content version before
     // and after each, and the area it appended.

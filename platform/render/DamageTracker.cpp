@@ -78,10 +78,6 @@ std::vector<PixelRect> DamageTracker::damage(const std::vector<DrawStep>& before
 }
 
 std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes, size_t maxBoxes) {
-    auto bounding = [](const PixelRect& a, const PixelRect& b) {
-        return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                         std::max(a.bottom, b.bottom)};
-    };
     std::vector<PixelRect> merged;
     for (PixelRect box : boxes) {
         if (box.empty())
@@ -93,7 +89,7 @@ std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes,
                 const PixelRect& other = merged[i];
                 if (other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
                     box.top <= other.bottom) {
-                    box = bounding(box, other);
+                    box = box.joined(other);
                     merged.erase(merged.begin() + std::ptrdiff_t(i));
                     grew = true;
                     break;
@@ -105,7 +101,7 @@ std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes,
     if (merged.size() > std::max<size_t>(maxBoxes, 1)) {
         PixelRect all = merged.front();
         for (const PixelRect& box : merged)
-            all = bounding(all, box);
+            all = all.joined(box);
         merged = {all};
     }
     return merged;

@@ -389,9 +389,7 @@ void Renderer::drawClippedRun(cairo_t* cr, const DisplayObjectContainer& contain
         }
         if (r.empty())
             continue;
-        area = area.empty() ? r
-                            : PixelRect{std::min(area.left, r.left), std::min(area.top, r.top),
-                                        std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+        area = area.joined(r);
     }
     if (m_steps) {
         // The run is one step, the clipping item's shape another: a mask that

@@ -194,10 +194,7 @@ const Renderer::MaskStep& Renderer::maskChange(const DisplayObject& mask, const 
             PixelRect box = intersect(deviceRect(child, childDevice), runArea);
             if (box.empty())
                 continue;
-            added = added.empty()
-                        ? box
-                        : PixelRect{std::min(added.left, box.left), std::min(added.top, box.top),
-                                    std::max(added.right, box.right), std::max(added.bottom, box.bottom)};
+            added = added.joined(box);
         }
     } else {
         last.children.clear();
