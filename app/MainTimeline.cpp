@@ -55,8 +55,10 @@ const std::map<std::string, Binder>& fieldBinders() {
 
 } // namespace
 
-MainTimeline::MainTimeline()
-    : MovieClip(Movie::embedded()->rootTimeline()), coordenadax(std::numeric_limits<double>::quiet_NaN()),
+MainTimeline::MainTimeline() : MainTimeline(Movie::embedded()->rootTimeline()) {}
+
+MainTimeline::MainTimeline(std::shared_ptr<const platform::TimelineDefinition> timeline)
+    : MovieClip(std::move(timeline)), coordenadax(std::numeric_limits<double>::quiet_NaN()),
       coordenaday(std::numeric_limits<double>::quiet_NaN()),
       autorizar(std::numeric_limits<double>::quiet_NaN()), i(std::numeric_limits<double>::quiet_NaN()) {
     addFrameScript(0, [this] { frame1(); });

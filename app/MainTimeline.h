@@ -47,8 +47,17 @@ class simbolo6;
 // 302-350 reveal, 351 menu, 352 "brovela" paint screen, 353 "vao" steam screen.
 class MainTimeline : public platform::MovieClip {
   public:
+    // Over the embedded movie's main timeline.
     MainTimeline();
+    // Over another definition of the same screens (null: an empty clip of one
+    // frame). The frame scripts stay on frames 1, 301, 351, 352 and 353: whoever
+    // moves the screens moves their scripts too (addFrameScript).
+    explicit MainTimeline(std::shared_ptr<const platform::TimelineDefinition> timeline);
     static std::shared_ptr<MainTimeline> create() { return std::make_shared<MainTimeline>(); }
+    static std::shared_ptr<MainTimeline>
+    create(std::shared_ptr<const platform::TimelineDefinition> timeline) {
+        return std::make_shared<MainTimeline>(std::move(timeline));
+    }
 
     // Fields the movie fills: each holds the instance of the latest placement of
     // that name (it keeps it after the instance leaves the display list).
