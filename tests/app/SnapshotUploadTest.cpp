@@ -1,8 +1,10 @@
 #include "app/MainTimeline.h"
+#include "app/Movie.h"
 #include "app/UploadServer.h"
 #include "platform/core/ByteArray.h"
 #include "platform/display/SimpleButton.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TimelineDefinition.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/URLLoader.h"
@@ -86,17 +88,23 @@ DecodedJpeg decode(const std::vector<uint8_t>& bytes) {
 // a server on 127.0.0.1 and its browser replaced by a recorder.
 class SnapshotUploadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { openPaintScreen(MainTimeline::create(), 301, 351); }
+
+    // Puts timeline on the stage and walks it to the paint screen by the title at
+    // titleFrame and the menu at menuFrame, where its frame scripts stop it.
+    void openPaintScreen(std::shared_ptr<MainTimeline> timeline, int32_t titleFrame, int32_t menuFrame) {
         previousHost = UploadServer::host();
         setUrlOpener([this](const std::string& url, const std::string& window) {
             opened.push_back(url);
             windows.push_back(window);
         });
-        root = MainTimeline::create();
+        root = std::move(timeline);
         host.stage()->addChild(root);
-        ASSERT_TRUE(testSupport::toMenu(host, *root));
+        ASSERT_TRUE(testSupport::playTo(host, *root, titleFrame));
+        click(root->jugarbt);
+        ASSERT_TRUE(testSupport::playTo(host, *root, menuFrame, 60));
         click(root->btbrovela);
-        ASSERT_EQ(root->currentFrame(), 352);
+        ASSERT_EQ(root->currentLabel(), "brovela");
     }
     void TearDown() override {
         setUrlOpener({});
@@ -328,6 +336,97 @@ TEST_F(SnapshotUploadTest, AnUploadEndingOnAnotherScreenBringsNoButtonThere) {
             }
         }
     }
+}
+
+namespace {
+
+// The main timeline with an empty frame put first: every frame's placements,
+// labels, sounds and script come one frame later, so that the menu stands on
+// 352, where the paint screen stands in the movie, and the paint screen on 353.
+// An empty frame after the last keeps the paint screen as far from the end as
+// it is in the movie.
+std::shared_ptr<MainTimeline> mainTimelineOneFrameLater() {
+    auto moved = std::make_shared<TimelineDefinition>(*app::Movie::embedded()->rootTimeline());
+    moved->frameCount += 2;
+    for (FrameLabel& label : moved->labels)
+        ++label.frame;
+    for (FrameSound& sound : moved->sounds)
+        ++sound.frame;
+    for (Placement& placement : moved->placements) {
+        ++placement.from;
+        ++placement.to;
+        for (PlacementKey& key : placement.keys)
+            ++key.frame;
+    }
+    auto timeline = MainTimeline::create(moved);
+    MainTimeline* scripted = timeline.get();
+    // The preloader's script stays on frame 1: it waits there, then plays on.
+    timeline->addFrameScript(300, {});
+    timeline->addFrameScript(301, [scripted] { scripted->frame301(); });
+    timeline->addFrameScript(350, {});
+    timeline->addFrameScript(351, [scripted] { scripted->frame351(); });
+    timeline->addFrameScript(352, [scripted] { scripted->frame352(); });
+    timeline->addFrameScript(353, [scripted] { scripted->frame353(); });
+    return timeline;
+}
+
+class SnapshotUploadOneFrameLaterTest : public SnapshotUploadTest {
+  protected:
+    void SetUp() override {
+        openPaintScreen(mainTimelineOneFrameLater(), 302, 352);
+        ASSERT_EQ(root->currentFrame(), 353);
+    }
+
+    // Runs frames until the upload in flight has ended, by a page opened or a line
+    // on stderr, for at most a minute; returns that line.
+    std::string runUntilTheUploadEnds() {
+        const size_t openedBefore = opened.size();
+        std::string said;
+        auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+        while (opened.size() == openedBefore && said.empty() && std::chrono::steady_clock::now() < deadline) {
+            testing::internal::CaptureStderr();
+            host.step(1);
+            said += testing::internal::GetCapturedStderr();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(opened.size() > openedBefore || !said.empty()) << "the upload never ended";
+        return said;
+    }
+};
+
+} // namespace
+
+TEST_F(SnapshotUploadOneFrameLaterTest, GuardarComesBackOnThePaintScreenWhicheverFrameItStandsOn) {
+    LoopbackHttpServer answering(200, "dibujo.jpg");
+    LoopbackHttpServer broken(503, "");
+    for (const LoopbackHttpServer* server : {&answering, &broken}) {
+        SCOPED_TRACE(server->host());
+        ASSERT_TRUE(UploadServer::setHost(server->host()));
+        click(root->bt_snapshot);
+        ASSERT_DOUBLE_EQ(root->bt_snapshot->y(), 600);
+        runUntilTheUploadEnds();
+        EXPECT_DOUBLE_EQ(root->bt_snapshot->y(), 351);
+        EXPECT_EQ(root->info->text(), "");
+    }
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(SnapshotUploadOneFrameLaterTest, GuardarStaysAwayFromTheMenuOnTheFrameThePaintScreenUsuallyHas) {
+    LoopbackHttpServer server(200, "late.jpg");
+    server.hold();
+    ASSERT_TRUE(UploadServer::setHost(server.host()));
+    click(root->bt_snapshot);
+    auto button = root->bt_snapshot;
+    click(root->menu);
+    ASSERT_TRUE(testSupport::playTo(host, *root, 302));
+    click(root->jugarbt);
+    ASSERT_TRUE(testSupport::playTo(host, *root, 352, 60));
+
+    server.release();
+    EXPECT_EQ(runUntilTheUploadEnds(), "");
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(root->currentFrame(), 352);
+    EXPECT_DOUBLE_EQ(button->y(), 600) << "GUARDAR came back on the menu";
 }
 
 TEST(UploadServer, TakesOnlyPlainHostsAndBuildsTheFixedAddresses) {
