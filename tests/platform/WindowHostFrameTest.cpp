@@ -53,6 +53,25 @@ void resize(WindowHost& host, int width, int height) {
     SDL_PushEvent(&resized);
 }
 
+// A white stage with a blue square that leaves a white margin around it.
+std::shared_ptr<Stage> stageWithASquare() {
+    auto stage = Stage::create();
+    auto square = Shape::create();
+    square->graphics().beginFill(0x3366CC);
+    square->graphics().drawRect(10, 10, 300, 460);
+    stage->addChild(square);
+    return stage;
+}
+
+void pressF11() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event key{};
+        key.type = type;
+        key.key.keysym.sym = SDLK_F11;
+        SDL_PushEvent(&key);
+    }
+}
+
 void pushMotion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -228,14 +247,6 @@ TEST(WindowHostFrame, F11SwitchesFullScreenAndTheStageStaysLetterboxed) {
 
     std::vector<uint32_t> keys;
     stage->addEventListener(KeyboardEvent::KEY_DOWN, listener(&keys, [&](Event&) { keys.push_back(1); }));
-    auto pressF11 = [] {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event key{};
-            key.type = type;
-            key.key.keysym.sym = SDLK_F11;
-            SDL_PushEvent(&key);
-        }
-    };
     pressF11();
     host.runFrame();
     host.runFrame();
@@ -334,4 +345,37 @@ TEST(WindowHostFrame, TheStageLearnsTheWindowsDeviceScaleAndEachChange) {
     host.runFrame();
     EXPECT_DOUBLE_EQ(stage->contentsScaleFactor(), 3);
     EXPECT_EQ(resizes, 2);
+}
+
+// SDL makes the window's surface anew when the window is resized, even back to
+// the size it had, and when it switches to full screen at the size it has. The
+// new surface starts black, often where the old one lay in memory.
+TEST(WindowHostFrame, AWindowResizedAwayAndBackBetweenFramesIsDrawnWhole) {
+    auto stage = stageWithASquare();
+    WindowHost::Options options;
+    options.scale = 1;
+    WindowHost host(stage, options);
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(host.runFrame());
+    for (int round = 0; round < 5; ++round) {
+        resize(host, 400, 480);
+        resize(host, 320, 480);
+        ASSERT_TRUE(host.runFrame());
+        ASSERT_EQ(differenceFromFullRepaint(host), "") << "round " << round;
+    }
+}
+
+TEST(WindowHostFrame, FullScreenAtTheWindowsOwnSizeIsDrawnWhole) {
+    auto stage = stageWithASquare();
+    WindowHost host(stage, {});
+    ASSERT_TRUE(host.open());
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    resize(host, desktop.w, desktop.h);
+    ASSERT_TRUE(host.runFrame());
+    for (int round = 0; round < 5; ++round) {
+        pressF11();
+        ASSERT_TRUE(host.runFrame());
+        ASSERT_EQ(differenceFromFullRepaint(host), "") << "switch " << round;
+    }
 }
