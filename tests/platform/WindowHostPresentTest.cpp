@@ -216,6 +216,18 @@ class WindowHostPresent : public ::testing::Test {
         XSync(x, False);
     }
 
+    // Resizes the window as a window manager would, from outside SDL. The
+    // server keeps what the window showed, anchored at its top left corner, and
+    // sends no exposure for a window that only shrank, as a compositing desktop
+    // does: only the window host knows that its surface was made anew.
+    void resizeKeepingContents(int width, int height) {
+        XSetWindowAttributes attributes{};
+        attributes.bit_gravity = NorthWestGravity;
+        XChangeWindowAttributes(x, window, CWBitGravity, &attributes);
+        XResizeWindow(x, window, unsigned(width), unsigned(height));
+        XSync(x, False);
+    }
+
     VirtualDisplay display;
     std::optional<ScopedEnvironment> displayVariable;
     std::optional<ScopedEnvironment> driverVariable;
@@ -284,5 +296,22 @@ TEST_F(WindowHostPresent, AWindowUncoveredIsShownWholeAgain) {
         coverAndUncover(left, top, width, height);
         ASSERT_TRUE(host->runFrame());
         EXPECT_EQ(differenceFromFullRepaint(), "") << "uncovered " << width << " x " << height;
+    }
+}
+
+TEST_F(WindowHostPresent, AResizedWindowIsShownWholeWithoutAnExposure) {
+    auto stage = Stage::create();
+    auto back = square(300, 0x40A060);
+    back->setX(10);
+    back->setY(10);
+    stage->addChild(back);
+    ASSERT_NO_FATAL_FAILURE(open(stage, 2));
+    ASSERT_EQ(differenceFromFullRepaint(), "") << "first frame";
+    // Narrower, then lower: bars appear at the sides, then above and below,
+    // where the window still held the stage as it was drawn before.
+    for (auto [width, height] : {std::pair{560, 960}, std::pair{560, 700}}) {
+        resizeKeepingContents(width, height);
+        ASSERT_TRUE(host->runFrame());
+        EXPECT_EQ(differenceFromFullRepaint(), "") << width << " x " << height;
     }
 }
