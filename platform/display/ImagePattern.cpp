@@ -71,6 +71,9 @@ cairo_pattern_t* createImagePattern(cairo_t* cr, cairo_surface_t* image, double 
         // where the window's scale puts the origin between two.
         cairo_matrix_init_translate(&deviceToPicture, -std::round(toDevice.x0), -std::round(toDevice.y0));
         cairo_matrix_multiply(&userToPicture, &userToDevice, &deviceToPicture);
+        // A copy needs no filter: say so, rather than count on cairo to see
+        // that a smooth one has nothing to do here.
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     } else if (exactSampling(toDevice, deviceToPicture)) {
         cairo_matrix_multiply(&userToPicture, &userToDevice, &deviceToPicture);
     }
