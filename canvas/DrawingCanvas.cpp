@@ -81,8 +81,7 @@ DrawingCanvas::DrawingCanvas(CreateKey, uint32_t width, uint32_t height)
     drawing_layer = StrokeLayer::create();
     object_layer = platform::Sprite::create();
     container = platform::Sprite::create();
-    _bmp = BitmapData::create(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight), true,
-                              TRANSPARENT_WHITE);
+    _bmp = blankBitmap(static_cast<int32_t>(_canvasWidth), static_cast<int32_t>(_canvasHeight));
     canvas = platform::Bitmap::create(_bmp, "auto", false);
     showBitmap();
     addChild(container);
@@ -139,7 +138,7 @@ void DrawingCanvas::resizeCanvas() {
             setDensity(maxDensity());
         auto old = _bmp->clone();
         _bmp->dispose();
-        _bmp = BitmapData::create(rasterWidth(_density), rasterHeight(_density), true, TRANSPARENT_WHITE);
+        _bmp = blankBitmap(rasterWidth(_density), rasterHeight(_density));
         _bmp->copyPixels(*old, old->rect(), Point(0, 0));
         old->dispose();
         showBitmap();

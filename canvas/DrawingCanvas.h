@@ -178,6 +178,8 @@ class DrawingCanvas : public platform::Sprite {
     void resizeCanvas();
     // A side of side canvas pixels in raster pixels at a density.
     static int32_t rasterSide(uint32_t side, double density);
+    // A new transparent bitmap for the picture, its memory written once.
+    static std::shared_ptr<platform::BitmapData> blankBitmap(int32_t width, int32_t height);
     // from drawn scaled by factor into a new transparent bitmap of width x height,
     // filtered (an area average where it shrinks).
     static std::shared_ptr<platform::BitmapData> resampled(const platform::BitmapData& from, int32_t width,

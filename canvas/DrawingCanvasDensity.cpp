@@ -22,11 +22,22 @@ int32_t DrawingCanvas::rasterSide(uint32_t side, double density) {
     return int32_t(StrokeLayer::rasterSide(side, density));
 }
 
+// A fresh bitmap's memory comes from the system untouched, and each page of it
+// costs a fault and a zeroing where it is first written. Left so, the release
+// of the first stroke over a large canvas paid for megabytes of them, more than
+// for compositing the stroke; written here, that cost goes to the making of the
+// canvas, which nobody waits on mid-stroke.
+std::shared_ptr<platform::BitmapData> DrawingCanvas::blankBitmap(int32_t width, int32_t height) {
+    auto bitmap = platform::BitmapData::create(width, height, true, TRANSPARENT_WHITE);
+    bitmap->fillRect(bitmap->rect(), TRANSPARENT_WHITE);
+    return bitmap;
+}
+
 // The edge pixels are repeated outward, so that the border does not fade into
 // the transparent outside.
 std::shared_ptr<platform::BitmapData> DrawingCanvas::resampled(const platform::BitmapData& from,
                                                                int32_t width, int32_t height, double factor) {
-    auto to = platform::BitmapData::create(width, height, true, TRANSPARENT_WHITE);
+    auto to = blankBitmap(width, height);
     from.flush();
     to->flush();
     cairo_t* cr = cairo_create(to->surface());
