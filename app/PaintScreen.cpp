@@ -11,6 +11,7 @@
 #include "app/simbolo6.h"
 #include "canvas/DrawingCanvas.h"
 #include "canvas/tools/BrushTool.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/display/SimpleButton.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
@@ -184,8 +185,9 @@ void MainTimeline::choosePage(int32_t number) {
     // The dropped canvas is referenced by nothing else now and goes with its
     // bitmap, so choosing pages over and over does not grow memory. It goes
     // before the new one is made, so two bitmaps at the screen's density never
-    // take memory at once.
+    // take memory at once, and what it held goes back to the system.
     canvas.reset();
+    platform::returnFreedMemory();
     canvas = newCanvas();
     if (window)
         window->addChild(canvas);
