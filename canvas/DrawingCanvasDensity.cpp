@@ -34,7 +34,11 @@ std::shared_ptr<platform::BitmapData> DrawingCanvas::blankBitmap(int32_t width, 
 }
 
 // The edge pixels are repeated outward, so that the border does not fade into
-// the transparent outside.
+// the transparent outside: neither where the filter reaches past the old
+// picture nor in a last column or row that the old picture covers only in part
+// (a side of 310 is 697.5 raster pixels at 2.25, kept in 698). Left
+// transparent there, that part faded the canvas's last pixels a little more at
+// every change back and forth.
 std::shared_ptr<platform::BitmapData> DrawingCanvas::resampled(const platform::BitmapData& from,
                                                                int32_t width, int32_t height, double factor) {
     auto to = blankBitmap(width, height);
@@ -42,8 +46,6 @@ std::shared_ptr<platform::BitmapData> DrawingCanvas::resampled(const platform::B
     to->flush();
     cairo_t* cr = cairo_create(to->surface());
     cairo_scale(cr, factor, factor);
-    cairo_rectangle(cr, 0, 0, from.width(), from.height());
-    cairo_clip(cr);
     cairo_set_source_surface(cr, from.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

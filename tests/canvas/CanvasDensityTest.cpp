@@ -79,6 +79,27 @@ TEST(CanvasDensity, IsAtLeastOneAndCappedToWhatABitmapHolds) {
     EXPECT_EQ(largest->density(), 1);
 }
 
+// The bound that applies to a long, narrow canvas is the longer side's: its
+// bitmap stays within the largest side a bitmap may have, whichever way it lies.
+TEST(CanvasDensity, IsCappedByTheLongerSideOfANarrowCanvas) {
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+        double cap;
+    };
+    for (const Case& c : {Case{2000, 100, 4193.0 / 1024}, Case{100, 2000, 4193.0 / 1024},
+                          Case{DrawingCanvas::MAX_WIDTH, 1, 2}, Case{1, DrawingCanvas::MAX_HEIGHT, 2}}) {
+        StageWithCanvas s(c.width, c.height);
+        EXPECT_EQ(s.drawingCanvas->maxDensity(), c.cap) << c.width << " x " << c.height;
+        EXPECT_NO_THROW(s.drawingCanvas->setDensity(1e9)) << c.width << " x " << c.height;
+        EXPECT_EQ(s.drawingCanvas->density(), c.cap) << c.width << " x " << c.height;
+        auto bitmap = shownBitmap(s);
+        ASSERT_TRUE(bitmap && bitmap->bitmapData());
+        EXPECT_LE(std::max(bitmap->bitmapData()->width(), bitmap->bitmapData()->height()),
+                  BitmapData::MAX_SIDE);
+    }
+}
+
 TEST(CanvasDensity, KeepsItsCallsInCanvasPixels) {
     StageWithCanvas s;
     DrawingCanvas& c = *s.drawingCanvas;
@@ -157,6 +178,38 @@ TEST(CanvasDensity, AChangeResamplesThePictureOnceAndTheHistoryWithIt) {
     EXPECT_EQ(shownBitmap(s)->bitmapData()->width(), 620);
     c.nextHistory();
     EXPECT_EQ(c.getColorAtPoint(Point(120, 120)), RED);
+}
+
+// The picture's edge pixels are repeated outward when it is re-sampled, so a
+// picture painted to the canvas's borders keeps its colour along all four of
+// them, up and down in density.
+TEST(CanvasDensity, AChangeKeepsAPictureToItsBordersUnfaded) {
+    StageWithCanvas s(310, 320, 10);
+    DrawingCanvas& c = *s.drawingCanvas;
+    c.drawToCanvas(rectangles(BLUE, {{0, 0, 310, 320}}));
+    c.drawToCanvas(rectangles(RED, {{100, 100, 40, 40}}));
+    // Every pixel along the four sides of the bitmap that shows the canvas.
+    auto fadedAtBorders = [&] {
+        auto bitmap = shownBitmap(s)->bitmapData();
+        const int32_t right = bitmap->width() - 1;
+        const int32_t bottom = bitmap->height() - 1;
+        int32_t faded = 0;
+        for (int32_t x = 0; x <= right; ++x)
+            faded += (bitmap->getPixel32(x, 0) != BLUE) + (bitmap->getPixel32(x, bottom) != BLUE);
+        for (int32_t y = 0; y <= bottom; ++y)
+            faded += (bitmap->getPixel32(0, y) != BLUE) + (bitmap->getPixel32(right, y) != BLUE);
+        return faded;
+    };
+    for (double density : {1.5, 2.0, 2.25, 1.0, 2.25}) {
+        c.setDensity(density);
+        EXPECT_EQ(fadedAtBorders(), 0) << "density " << density;
+        for (const Point& p : {Point(0, 0), Point(309.9, 319.9)})
+            EXPECT_EQ(c.getColorAtPoint(p), BLUE) << p.x << "," << p.y << " at density " << density;
+    }
+    // The history's snapshots are re-sampled alike.
+    c.prevHistory();
+    EXPECT_EQ(c.getColorAtPoint(Point(120, 120)), BLUE) << "the red square undone";
+    EXPECT_EQ(fadedAtBorders(), 0) << "the snapshot undone to";
 }
 
 TEST(CanvasDensity, ASnapshotAveragesRasterPixelsInsteadOfPickingThem) {
@@ -261,4 +314,28 @@ TEST(CanvasDensity, ASoftFillLooksAsItDoesAtDensityOne) {
         }
     EXPECT_GT(painted, 10000);
     EXPECT_LE(far * 100, painted) << far << " of " << painted;
+}
+
+// Above density 1 the glow is as wide as it is tall, in canvas pixels: a soft
+// fill around a black square tints its left and right sides as far in as its
+// top and bottom, and at every density most of a canvas pixel deep.
+TEST(CanvasDensity, ASoftFillsEdgeIsAsSoftAcrossAsDown) {
+    for (double density : {1.5, 2.0, 3.0}) {
+        StageWithCanvas s;
+        DrawingCanvas& c = *s.drawingCanvas;
+        c.setDensity(density);
+        c.drawToCanvas(rectangles(OPAQUE_BLACK, {{50, 50, 200, 200}}));
+        c.fill(Point(10, 10), RED, false, true, 1);
+        for (double d : {0.25, 0.75, 1.25, 2.25}) {
+            const uint32_t left = c.getColorAtPoint(Point(50 + d, 150));
+            const uint32_t right = c.getColorAtPoint(Point(250 - d, 150));
+            EXPECT_EQ(c.getColorAtPoint(Point(150, 50 + d)), left)
+                << d << " in from the top, density " << density;
+            EXPECT_EQ(c.getColorAtPoint(Point(150, 250 - d)), right)
+                << d << " in from the bottom, density " << density;
+            if (d < 1) {
+                EXPECT_NE(left, OPAQUE_BLACK) << d << " in from the left, density " << density;
+            }
+        }
+    }
 }

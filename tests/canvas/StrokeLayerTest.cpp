@@ -241,6 +241,48 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullDraw) {
     }
 }
 
+// Colour, alpha and the round tip's size are read at every redraw, so a
+// change mid-stroke restyles the whole stroke: the renderer's partial redraws
+// must repaint the earlier part too, to keep the pixels of a full draw.
+TEST(StrokeLayer, ARestyledStrokeIsRedrawnWholeNotOnlyWhereItGrew) {
+    struct Case {
+        const char* tip;
+        double scale;
+        double density;
+        const char* change;
+        std::function<void(BrushTool&, int)> restyle;
+    };
+    auto recolour = [](BrushTool& brush, int step) { brush.setColor(step % 2 ? 0xD02020 : 0x2040D0); };
+    auto fade = [](BrushTool& brush, int step) { brush.setAlpha(step % 2 ? 0.5 : 1); };
+    auto resize = [](BrushTool& brush, int step) { brush.setSize(step % 2 ? 14 : 6); };
+    const Case cases[] = {{"diamond", 1, 1, "colour", recolour},  {"square", 2.25, 2.25, "colour", recolour},
+                          {"round", 2, 1, "colour", recolour},    {"diamond", 1.5, 1.5, "alpha", fade},
+                          {"vertical_line", 1, 1, "alpha", fade}, {"round", 1, 1, "size", resize}};
+    for (const Case& c : cases) {
+        const int size = int(std::ceil(100 * c.scale));
+        auto layer = StrokeLayer::create();
+        layer->setRasterGrid(100, 100, c.density);
+        auto brush = BrushTool::create(8, 0x2040D0, 1, 0, c.tip);
+        Target screen(size, size, 0xFF808080);
+        std::optional<uint64_t> drawn;
+        Point previous = scribbleAt(0, false, c.scale);
+        brush->apply(layer, previous);
+        for (int move = 1; move <= 40; ++move) {
+            if (move % 8 == 0)
+                c.restyle(*brush, move / 8);
+            const Point next = scribbleAt(move, false, c.scale);
+            brush->apply(layer, previous, next);
+            previous = next;
+            drawWhereChanged(*layer, screen.cr(), c.scale, drawn);
+            Target full(size, size, 0xFF808080);
+            cairo_scale(full.cr(), c.scale, c.scale);
+            layer->drawContent(full.cr());
+            ASSERT_EQ(screen.pixels(), full.pixels())
+                << c.tip << " with its " << c.change << " changed, at scale " << c.scale << ", move " << move;
+        }
+    }
+}
+
 // What the layer cannot vouch for is drawn from its Graphics, as a Sprite
 // draws: round and translucent strokes, and a change nobody announced.
 TEST(StrokeLayer, RoundTranslucentAndUnannouncedDrawingsAreDrawnPlainly) {
