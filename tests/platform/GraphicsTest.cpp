@@ -96,6 +96,49 @@ TEST(Graphics, FillLeftOpenStillShowsAndALaterFillClosesTheEarlierOne) {
     EXPECT_NEAR(int(blended & 0xFF), 127, 2);
 }
 
+TEST(Graphics, DrawingGoesOnFromWhereAClosedShapeBegan) {
+    // Each closed shape ends where it began; what is drawn next starts there,
+    // not at the pen's place before the shape (the origin here).
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> shape;
+        std::function<void(Graphics&)> next;
+        // A pixel on what is drawn next, and one on what would be drawn from the origin.
+        int onX, onY, offX, offY;
+    };
+    auto lineOn = [](Graphics& g) { g.lineTo(45, 45); };
+    const Case cases[] = {
+        {"rectangle, then a line", [](Graphics& g) { g.drawRect(10, 10, 20, 20); }, lineOn, 40, 40, 5, 4},
+        {"circle, then a line", [](Graphics& g) { g.drawCircle(25, 25, 10); }, lineOn, 40, 35, 5, 4},
+        {"ellipse, then a line", [](Graphics& g) { g.drawEllipse(10, 15, 30, 20); }, lineOn, 42, 35, 5, 4},
+        {"rectangle, then a curve", [](Graphics& g) { g.drawRect(10, 10, 20, 20); },
+         [](Graphics& g) { g.curveTo(10, 45, 45, 45); }, 18, 36, 3, 12},
+        {"rectangle, then a fill",
+         [](Graphics& g) {
+             g.lineStyle();
+             g.drawRect(10, 10, 20, 20);
+         },
+         [](Graphics& g) {
+             g.beginFill(0xFF0000);
+             g.lineTo(45, 10);
+             g.lineTo(45, 45);
+             g.endFill();
+         },
+         40, 15, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        g.lineStyle(1, 0x0000FF);
+        c.shape(g);
+        g.lineStyle(3, 0xFF0000);
+        c.next(g);
+        auto bmp = rasterise(g, 50, 50);
+        EXPECT_EQ(bmp->getPixel32(c.onX, c.onY) & 0xFFFFFF, 0xFF0000u) << "on what was drawn next";
+        EXPECT_EQ(bmp->getPixel32(c.offX, c.offY), 0u) << "on what would start at the origin";
+    }
+}
+
 TEST(Graphics, LinesArePaintedOverTheirFillAndThicknessZeroIsAHairline) {
     Graphics g;
     g.lineStyle(4, 0xFF0000);
