@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <variant>
 
 using namespace platform;
@@ -215,6 +216,35 @@ TEST(Renderer, ScrollRectShowsOnlyItsWindowAtTheObjectsOrigin) {
     EXPECT_EQ(bmp->getPixel32(3, 1), 0u) << "right of the window";
     EXPECT_EQ(bmp->getPixel32(1, 2), 0u) << "below the window";
     EXPECT_EQ(bmp->getPixel32(0, 0), 0u);
+}
+
+TEST(Renderer, AScrollRectBetweenPixelsCutsNothingOfWhatLiesWithinIt) {
+    // A view whose scroll rectangle holds exactly its content, placed so that
+    // its edges fall inside pixels: each edge's half-covered pixels show as
+    // they would with no scroll rectangle at all.
+    struct Case {
+        double scale, x, y;
+    };
+    for (const Case& c : {Case{1, 0.5, 0}, Case{1, 0, 0.5}, Case{1, 0.5, 0.5}, Case{1, 0.25, 0.75},
+                          Case{1.5, 1, 1}, Case{1.5, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.x << ", " << c.y);
+        auto drawn = [&](bool scrolled) {
+            auto holder = Sprite::create();
+            holder->setScaleX(c.scale);
+            holder->setScaleY(c.scale);
+            auto view = Sprite::create();
+            view->graphics().beginFill(0xFF0000);
+            view->graphics().drawRect(0, 0, 10, 10);
+            if (scrolled)
+                view->setScrollRect(Rectangle(0, 0, 10, 10));
+            view->setX(c.x);
+            view->setY(c.y);
+            holder->addChild(view);
+            Renderer renderer;
+            return rendered(renderer, *holder, 20, 20);
+        };
+        EXPECT_TRUE(samePixels(*drawn(true), *drawn(false)));
+    }
 }
 
 TEST(Renderer, ClipDepthMasksTheFollowingItemsUpToItsDepth) {
@@ -772,6 +802,28 @@ TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
         EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
         EXPECT_EQ(shown->getPixel32(9, 12), c.bottomRight);
     }
+}
+
+TEST(Renderer, APictureStretchedAlongOneSideOnlyCoversItsStretchedSize) {
+    // A 4 x 4 red picture at twice its size across or down, with and without
+    // smoothing: 8 pixels along the stretched side, 4 along the other.
+    auto pixels = BitmapData::create(4, 4, false, 0xFFFF0000);
+    for (bool smoothing : {false, true})
+        for (auto [scaleX, scaleY] : {std::pair{2.0, 1.0}, std::pair{1.0, 2.0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scaleX << " x " << scaleY << ", smoothing " << smoothing);
+            auto stage = Sprite::create();
+            auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
+            picture->setScaleX(scaleX);
+            picture->setScaleY(scaleY);
+            stage->addChild(picture);
+            Renderer renderer;
+            auto shown = rendered(renderer, *stage, 10, 10);
+            const int32_t farX = scaleX > 1 ? 6 : 1;
+            const int32_t farY = scaleY > 1 ? 6 : 1;
+            EXPECT_EQ(shown->getPixel32(farX, farY), 0xFFFF0000u) << "the far end of the stretched side";
+            EXPECT_EQ(shown->getPixel32(farY, farX), 0u) << "beyond the side kept at its size";
+        }
 }
 
 TEST(Renderer, PictureShownSmallGivesTheSamePixelsWhenItsCopiesAreMadeAgain) {
