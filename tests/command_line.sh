@@ -37,9 +37,12 @@ expect 2 stderr '--scale must be between 0.25 and 8, got 0$' -- --scale=0
 for bad in big ' 2' '2 ' 0x2 1e0 inf -1 '' .; do
     expect 2 stderr '--scale must be a number' -- --scale "$bad"
 done
-for bad in 0 -5 ' 2' '2 ' 0x10 1e12 1.5 10000000000000; do
+for bad in 0 -5 ' 2' '2 ' 0x10 1e12 1.5 1000000000001 10000000000000; do
     expect 2 stderr '--frames must be a whole number' -- --frames "$bad"
 done
+# The largest count is taken (the options are read in order: --version then
+# ends the run before any window opens).
+expect 0 stdout '^brovela [0-9]' -- --frames 1000000000000 --version
 expect 2 stderr '--frames needs a value' -- --frames
 expect 2 stderr 'unknown option "--colour"' -- --colour
 expect 2 stderr '^brovela: --fullscreen takes no value, got "--fullscreen=1"$' -- --fullscreen=1
@@ -47,6 +50,7 @@ expect 2 stderr '^brovela: --upload-host: "http://x" is an address \(URL\), not 
 expect 2 stderr 'a host name cannot be all digits and dots or begin with 0x' -- --upload-host 0x7f000001
 # A value with control characters is echoed escaped: the reason stays one line.
 expect 2 stderr '^brovela: unexpected argument "a\\nb\\x1b"$' -- "$(printf 'a\nb\033')"
+expect 2 stderr '^brovela: unexpected argument "a b~"$' -- 'a b~'
 
 expect 2 stderr 'unexpected argument "extra"' -- extra
 for bad in '[' ':::::' '127.0.0.1:99999' ':-1' ':80:80' "$(printf 'a%.0s' {1..300})"; do
