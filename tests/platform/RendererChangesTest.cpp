@@ -203,6 +203,48 @@ TEST(RendererChanges, ABitmapAddedOnTopOfAMaskIsRedrawnWhenItsPixelsChange) {
     }
 }
 
+TEST(RendererChanges, AMaskedChildAddedToAGroupDrawnAsOneFollowsItsMasksPixels) {
+    // A group drawn as one step (kept as an image, blended as a layer, or under
+    // a clipping item) gains a red child whose mask is a picture off the display
+    // list, opaque on its left half; then the picture turns opaque throughout.
+    struct Case {
+        const char* name;
+        std::function<void(Sprite& stage, Sprite& group)> drawAsOne;
+    };
+    const Case cases[] = {
+        {"kept as an image", [](Sprite&, Sprite& group) { group.setCacheAsBitmap(true); }},
+        {"blended as a layer", [](Sprite&, Sprite& group) { group.setBlendMode("layer"); }},
+        {"under a clipping item",
+         [](Sprite& stage, Sprite& group) {
+             auto clip = rect(0, 0, 50, 50, 0x000000);
+             clip->setDepth(1);
+             clip->setClipDepth(3);
+             group.setDepth(2);
+             stage.addChildAt(clip, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = Sprite::create();
+        auto group = Sprite::create();
+        group->addChild(rect(0, 0, 4, 4, 0x0000FF));
+        stage->addChild(group);
+        c.drawAsOne(*stage, *group);
+        KeptTarget target(50, 50);
+        target.renderChanges(*stage);
+        auto maskPixels = BitmapData::create(40, 40, true, 0);
+        maskPixels->fillRect(Rectangle(0, 0, 20, 40), 0xFF000000);
+        auto child = rect(0, 0, 40, 40, 0xFF0000);
+        child->setMask(Bitmap::create(maskPixels));
+        group->addChild(child);
+        target.renderChanges(*stage);
+        ASSERT_EQ(target.differenceFromFullRepaint(*stage), "") << "child added";
+        maskPixels->fillRect(maskPixels->rect(), 0xFF000000);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << "its mask made opaque";
+    }
+}
+
 TEST(RendererChanges, AChangeThatPaintsNothingLeavesTheFrameUpToDate) {
     // Changes that alter no pixel of the target: nothing is drawn, and the
     // frame is then known to show the current state, so a host can skip the next.
