@@ -12,9 +12,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -42,6 +46,18 @@ class CountingShape : public Shape {
     bool hitTestContent(double localX, double localY, bool shapeFlag) const override {
         ++hitTests;
         return Shape::hitTestContent(localX, localY, shapeFlag);
+    }
+};
+
+// A shape that notes each time it is drawn and then runs whatever the test
+// wants to happen while a present is under way.
+class NotingShape : public Shape {
+  public:
+    std::function<void()> onDraw;
+    void drawContent(cairo_t* cr) const override {
+        if (onDraw)
+            onDraw();
+        Shape::drawContent(cr);
     }
 };
 
@@ -378,4 +394,56 @@ TEST(WindowHostFrame, FullScreenAtTheWindowsOwnSizeIsDrawnWhole) {
         ASSERT_TRUE(host.runFrame());
         ASSERT_EQ(differenceFromFullRepaint(host), "") << "switch " << round;
     }
+}
+
+TEST(WindowHostFrame, AMoveThatComesJustAfterAnAnsweredOneIsShownBeforeTheNextFrame) {
+    // In run(), at one frame a second: a first move is answered at once; a second
+    // comes while that answer is being drawn, so it waits for the next refresh of
+    // the display, not for the next frame. Whatever the machine's speed, its
+    // answer comes before the next frame, and long before the frame is due.
+    auto stage = Stage::create();
+    stage->setFrameRate(1);
+    auto follower = std::make_shared<NotingShape>();
+    follower->graphics().beginFill(0xCC0000);
+    follower->graphics().drawRect(0, 0, 10, 10);
+    stage->addChild(follower);
+    std::vector<std::string> happened;
+    int moves = 0;
+    stage->addEventListener(Event::ENTER_FRAME, listener(&happened, [&](Event&) {
+                                happened.push_back("frame");
+                                if (happened.size() == 1)
+                                    pushMotion(20, 20);
+                            }));
+    stage->addEventListener(MouseEvent::MOUSE_MOVE, listener(&moves, [&](Event& event) {
+                                auto& move = static_cast<MouseEvent&>(event);
+                                happened.push_back("move");
+                                ++moves;
+                                follower->setX(move.stageX());
+                                move.updateAfterEvent();
+                            }));
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> firstAnswered;
+    std::optional<Clock::time_point> secondAnswered;
+    follower->onDraw = [&] {
+        happened.push_back("drawn");
+        if (moves == 1 && !firstAnswered) {
+            firstAnswered = Clock::now();
+            pushMotion(40, 40);
+        } else if (moves == 2 && !secondAnswered) {
+            secondAnswered = Clock::now();
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    WindowHost::Options options;
+    options.maxFrames = 3;
+    WindowHost host(stage, options);
+    ASSERT_EQ(host.run(), 0);
+    // A present may draw the follower more than once (where it was, where it is).
+    happened.erase(std::unique(happened.begin(), happened.end()), happened.end());
+    EXPECT_EQ(happened, (std::vector<std::string>{"frame", "drawn", "move", "drawn", "move", "drawn"}));
+    ASSERT_TRUE(firstAnswered && secondAnswered);
+    EXPECT_LT(*secondAnswered - *firstAnswered, std::chrono::milliseconds(500))
+        << "the second move waited for the frame";
 }
