@@ -69,6 +69,8 @@ TEST(UploadHost, SaysWhatIsWrongInOneLine) {
         // A numeric host is a dotted quad; the other forms resolvers take are refused.
         {"0x7f000001", "a host name cannot be all digits and dots or begin with 0x"},
         {"0X7F.0.0.1:80", "a host name cannot be all digits and dots or begin with 0x"},
+        {"0X7f000001", "a host name cannot be all digits and dots or begin with 0x"},
+        {"0Xa:80", "a host name cannot be all digits and dots or begin with 0x"},
         {"2130706433", "a host name cannot be all digits and dots or begin with 0x"},
         {"127.1", "a host name cannot be all digits and dots or begin with 0x"},
         {"0177.0.0.1", "a host name cannot be all digits and dots or begin with 0x"},
