@@ -308,6 +308,38 @@ TEST(Graphics, DrawPathSkipsUnknownCommandsStopsWhenDataRunsOutAndRejectsUnknown
     EXPECT_THROW(g.beginGradientFill("conic", {0}, {1}, {0}), ArgumentError);
 }
 
+TEST(Graphics, WideCommandsSkipTheirFirstPairAndGoToTheSecond) {
+    using C = GraphicsPathCommand;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> commands;
+        std::vector<double> data;
+    };
+    // Each draws the square from (10, 20) to (30, 40); the skipped pairs lie far outside it.
+    const Case cases[] = {
+        {"wide move",
+         {C::WIDE_MOVE_TO, C::LINE_TO, C::LINE_TO, C::LINE_TO},
+         {90, 90, 10, 20, 30, 20, 30, 40, 10, 40}},
+        {"wide lines",
+         {C::MOVE_TO, C::WIDE_LINE_TO, C::WIDE_LINE_TO, C::WIDE_LINE_TO},
+         {10, 20, -90, -90, 30, 20, 90, 90, 30, 40, -90, 90, 10, 40}},
+        {"a second wide move",
+         {C::MOVE_TO, C::WIDE_MOVE_TO, C::LINE_TO, C::LINE_TO, C::LINE_TO},
+         {0, 0, 0, 0, 10, 20, 30, 20, 30, 40, 10, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g;
+        g.beginFill(0xFF0000);
+        g.drawPath(c.commands, c.data, GraphicsPathWinding::NON_ZERO);
+        g.endFill();
+        EXPECT_EQ(g.bounds(), Rectangle(10, 20, 20, 20));
+        auto bmp = rasterise(g, 50, 50);
+        EXPECT_EQ(bmp->getPixel32(20, 30), 0xFFFF0000u);
+        EXPECT_EQ(bmp->getPixel32(5, 5), 0u);
+    }
+}
+
 TEST(Graphics, LinearGradientRunsAcrossItsBox) {
     Graphics g;
     Matrix box;

@@ -142,6 +142,39 @@ TEST(RendererChanges, AChangeOfStackingOrderAloneIsRedrawn) {
     }
 }
 
+TEST(RendererChanges, AChangeOfBlendModeAloneIsRedrawn) {
+    // A half-transparent square over two others, so every mode shows
+    // differently where they meet; only its mode changes, and inside a layer
+    // the modes that work on what lies beneath.
+    struct Case {
+        const char* before;
+        const char* after;
+        bool inLayer;
+    };
+    const Case cases[] = {
+        {"normal", "multiply", false}, {"normal", "add", false},  {"multiply", "normal", false},
+        {"add", "multiply", false},    {"normal", "erase", true}, {"alpha", "normal", true},
+    };
+    for (const Case& c : cases) {
+        auto stage = Sprite::create();
+        auto group = Sprite::create();
+        if (c.inLayer)
+            group->setBlendMode("layer");
+        stage->addChild(group);
+        group->addChild(rect(2, 2, 12, 12, 0xC04020));
+        group->addChild(rect(16, 2, 12, 12, 0x2080C0, 0.6));
+        auto top = rect(8, 6, 14, 14, 0x60A0E0, 0.7);
+        top->setBlendMode(c.before);
+        group->addChild(top);
+        KeptTarget target(30, 24);
+        target.renderChanges(*stage);
+        ASSERT_EQ(target.differenceFromFullRepaint(*stage), "") << c.before << ", first frame";
+        top->setBlendMode(c.after);
+        target.renderChanges(*stage);
+        EXPECT_EQ(target.differenceFromFullRepaint(*stage), "") << c.before << " -> " << c.after;
+    }
+}
+
 TEST(RendererChanges, ALargerTargetIsPaintedWhole) {
     // A window grown: the renderer goes on with a new, larger target whose
     // pixels are anything. The shapes stay inside the old size, so only the
