@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
 
 using canvas::BrushTool;
@@ -135,6 +136,36 @@ TEST(CanvasDensity, KeepsItsCallsInCanvasPixels) {
     c.setCanvasWidth(120);
     EXPECT_EQ(c.getColorAtPoint(Point(110, 100)), 0xFF00FF00u);
     EXPECT_EQ(c.drawing()->width(), 120);
+}
+
+// A point just inside the canvas's right or bottom border can land on the raster
+// pixel one past the bitmap where the side times the density rounds to a whole
+// number (15 x 1.6 is 24); a fill there starts from the last column or row.
+TEST(CanvasDensity, AFillAtTheRightOrBottomBorderStartsFromTheLastRasterPixel) {
+    struct Case {
+        uint32_t side;
+        double density;
+    };
+    for (const Case& c : {Case{310, 1}, Case{320, 2.25}, Case{15, 1.6}, Case{25, 1.12}}) {
+        const double side = c.side;
+        const double border = std::nextafter(side, 0.0);
+        for (const Point& start :
+             {Point(border, side / 2), Point(side * 3 / 4, border), Point(border, border)}) {
+            for (bool soft : {false, true}) {
+                auto canvas = DrawingCanvas::create(c.side, c.side);
+                canvas->setDensity(c.density);
+                ASSERT_EQ(canvas->density(), c.density);
+                canvas->drawToCanvas(rectangles(BLUE, {{0, 0, side / 2, side}}));
+                canvas->fill(start, RED, false, soft, 8);
+                SCOPED_TRACE(testing::Message()
+                             << std::setprecision(17) << c.side << " at " << c.density
+                             << (soft ? ", soft, from " : ", from ") << start.x << ", " << start.y);
+                EXPECT_EQ(canvas->getColorAtPoint(start), RED);
+                EXPECT_EQ(canvas->getColorAtPoint(Point(side * 3 / 4, side / 2)), RED);
+                EXPECT_EQ(canvas->getColorAtPoint(Point(side / 4, side / 2)), BLUE);
+            }
+        }
+    }
 }
 
 TEST(CanvasDensity, AChangeResamplesThePictureOnceAndTheHistoryWithIt) {
