@@ -317,6 +317,40 @@ TEST(Renderer, FiltersOfTheDrawnObjectApply) {
     EXPECT_EQ(alphaAt(*canvas, 0, 0), 255u);
 }
 
+TEST(Renderer, AShadowIsShownWholeOnWhicheverSideItFalls) {
+    // An unblurred shadow five pixels away: the object and its shadow drawn
+    // as two plain squares give the very same pixels.
+    struct Case {
+        const char* side;
+        double angle;
+        double dx, dy;
+    };
+    const Case cases[] = {
+        {"right", 0, 5, 0}, {"below", 90, 0, 5}, {"left", 180, -5, 0}, {"above", 270, 0, -5}};
+    for (const Case& c : cases) {
+        auto stage = Sprite::create();
+        auto square = rect(10, 10, 6, 6, 0xFFFFFF);
+        square->setFilters({DropShadowFilter::create(5, c.angle, 0x000080, 1, 0, 0)});
+        stage->addChild(square);
+        auto expected = Sprite::create();
+        expected->addChild(rect(10 + c.dx, 10 + c.dy, 6, 6, 0x000080));
+        expected->addChild(rect(10, 10, 6, 6, 0xFFFFFF));
+        Renderer renderer;
+        EXPECT_TRUE(samePixels(*rendered(renderer, *stage, 26, 26), *rendered(renderer, *expected, 26, 26)))
+            << c.side;
+    }
+
+    // Blurred too, the shadow below reaches past the object's bottom by its
+    // offset and its blur, and no further.
+    auto square = rect(10, 4, 6, 6, 0xFFFFFF);
+    square->setFilters({DropShadowFilter::create(6, 90, 0x000000, 1, 4, 4, 1, 1)});
+    Renderer renderer;
+    auto bmp = rendered(renderer, *square, 26, 26);
+    EXPECT_GT(alphaAt(*bmp, 12, 17), 0u);
+    EXPECT_EQ(alphaAt(*bmp, 12, 19), 0u);
+    EXPECT_EQ(alphaAt(*bmp, 12, 1), 0u);
+}
+
 TEST(Renderer, KeptMaskImageGivesTheSamePixelsAsAFullRepaint) {
     WipedView steam(40, 25);
     auto& stage = steam.stage;
@@ -802,6 +836,80 @@ TEST(Renderer, PictureShownSmallAndTurnedAQuarterKeepsItsOrientation) {
         EXPECT_EQ(shown->getPixel32(2, 12), c.bottomLeft);
         EXPECT_EQ(shown->getPixel32(9, 12), c.bottomRight);
     }
+}
+
+TEST(Renderer, ASmoothedPictureShownScaledIsInterpolatedAndAnUnsmoothedOneIsNot) {
+    // Columns of red and blue, two wide at twice the size and one wide at half
+    // of it. Where a screen pixel falls between the two colours a smoothed
+    // picture mixes them; an unsmoothed one shows one of them as it is.
+    struct Case {
+        double scale;
+        int32_t band;
+        int32_t x;
+    };
+    const Case cases[] = {{2, 2, 3}, {2, 2, 4}, {0.5, 1, 2}, {0.5, 1, 5}};
+    for (const Case& c : cases)
+        for (bool smoothing : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << c.scale << ", x " << c.x << ", smoothing " << smoothing);
+            auto pixels = BitmapData::create(16, 16, false, 0xFFFF0000);
+            for (int32_t x = c.band; x < 16; x += 2 * c.band)
+                pixels->fillRect(Rectangle(x, 0, c.band, 16), 0xFF0000FF);
+            auto stage = Sprite::create();
+            auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
+            picture->setScaleX(c.scale);
+            picture->setScaleY(c.scale);
+            stage->addChild(picture);
+            Renderer renderer;
+            const uint32_t shown = rendered(renderer, *stage, 16, 16)->getPixel32(c.x, 3);
+            const uint32_t red = (shown >> 16) & 0xFF, blue = shown & 0xFF;
+            EXPECT_EQ(shown >> 24, 0xFFu);
+            if (smoothing) {
+                EXPECT_GT(red, 40u) << std::hex << shown;
+                EXPECT_GT(blue, 40u) << std::hex << shown;
+            } else {
+                EXPECT_TRUE(shown == 0xFFFF0000u || shown == 0xFF0000FFu) << std::hex << shown;
+            }
+        }
+}
+
+TEST(Renderer, APictureAtItsSizeBetweenPixelsIsCopiedOntoTheNearestWholePixels) {
+    // Left unsnapped, a picture shown at its size still lands on whole pixels,
+    // as a snapped one does: halves round away from zero on either side of the
+    // origin. Each pixel it covers whole is a copy of one picture pixel.
+    struct Case {
+        double x, y;
+        int32_t landsX, landsY;
+    };
+    const Case cases[] = {{-0.5, 0, -1, 0}, {-2.5, -0.5, -3, -1}, {0.5, -2.5, 1, -3},
+                          {2.5, 1.5, 3, 2}, {-1.25, 0.75, -1, 1}, {-0.75, -1.5, -1, -2}};
+    auto pixels = BitmapData::create(6, 6, false, 0);
+    auto pictureAt = [](int32_t i, int32_t j) {
+        return 0xFF000080u | uint32_t(i * 40) << 16 | uint32_t(j * 40) << 8;
+    };
+    for (int32_t j = 0; j < 6; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            pixels->setPixel32(i, j, pictureAt(i, j));
+    for (const Case& c : cases)
+        for (bool smoothing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y << ", smoothing " << smoothing);
+            auto stage = Sprite::create();
+            auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
+            picture->setX(c.x);
+            picture->setY(c.y);
+            stage->addChild(picture);
+            Renderer renderer;
+            auto shown = rendered(renderer, *stage, 10, 10);
+            int32_t checked = 0;
+            for (int32_t y = 0; y < 10; ++y)
+                for (int32_t x = 0; x < 10; ++x)
+                    if (x >= c.x && x + 1 <= c.x + 6 && y >= c.y && y + 1 <= c.y + 6) {
+                        ++checked;
+                        ASSERT_EQ(shown->getPixel32(x, y), pictureAt(x - c.landsX, y - c.landsY))
+                            << std::hex << "at " << x << "," << y;
+                    }
+            EXPECT_GT(checked, 0);
+        }
 }
 
 TEST(Renderer, APictureStretchedAlongOneSideOnlyCoversItsStretchedSize) {
