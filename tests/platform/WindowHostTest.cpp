@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +116,32 @@ TEST_F(WindowHostInput, APressDraggedOutOfTheWindowKeepsItsMovesAndRelease) {
     host->runFrame();
     EXPECT_EQ(types(), (Types{"mouseMove", "mouseDown", "mouseMove", "mouseMove", "mouseUp"}));
     EXPECT_EQ(received.back().stage, Point(-20, 500));
+}
+
+TEST_F(WindowHostInput, AReleaseOnOrPastTheWindowsEdgeLeavesWhatThePointerWasOver) {
+    // Something under every point, inside the window or not, so only leaving
+    // the window takes the pointer off it. The window is 640 x 960: its last
+    // column is 639 and its last row 959.
+    auto cover = Sprite::create();
+    cover->graphics().beginFill(0x808080);
+    cover->graphics().drawRect(-1000, -1000, 3000, 3000);
+    stage->addChild(cover);
+    auto outs = std::make_shared<int>(0);
+    cover->addEventListener(MouseEvent::MOUSE_OUT, listener(this, [outs](Event&) { ++*outs; }));
+    struct Case {
+        int x, y;
+        bool leaves;
+    };
+    const Case cases[] = {{639, 60, false}, {640, 60, true}, {100, 959, false}, {100, 960, true},
+                          {0, 0, false},    {-1, 60, true},  {100, -1, true},   {700, 1000, true}};
+    for (const Case& c : cases) {
+        *outs = 0;
+        pushMotion(200, 300, 0);
+        pushButton(SDL_MOUSEBUTTONDOWN, 200, 300);
+        pushButton(SDL_MOUSEBUTTONUP, c.x, c.y);
+        host->runFrame();
+        EXPECT_EQ(*outs, c.leaves ? 1 : 0) << "released at " << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(WindowHostInput, AReleaseThatNeverArrivesEndsThePressAtTheNextMove) {
