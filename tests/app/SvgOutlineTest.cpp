@@ -93,6 +93,15 @@ TEST(SvgOutlineTest, CommandsGiveTheirSegmentsPointByPoint) {
         {"M0 0 S10 10 20 0 s10 10 20 0", "M 0,0 C 0,0 10,10 20,0 C 30,-10 30,10 40,0"},
         {"M0 0 L5 5 S10 10 20 0", "M 0,0 L 5,5 C 5,5 10,10 20,0"},
         {"M0 0 Q5 10 10 0 T20 0 t10 0", "M 0,0 Q 5,10 10,0 Q 15,-10 20,0 Q 25,10 30,0"},
+        // The relative forms reflect exactly as the absolute ones do, in any mix;
+        // a smooth curve after the other kind of curve starts at the current point.
+        {"M0 0 c0 10 10 10 10 0 s10 -10 10 0 s10 10 10 0",
+         "M 0,0 C 0,10 10,10 10,0 C 10,-10 20,-10 20,0 C 20,10 30,10 30,0"},
+        {"M0 0 c0 10 10 10 10 0 S20 -10 20 0", "M 0,0 C 0,10 10,10 10,0 C 10,-10 20,-10 20,0"},
+        {"M0 0 q5 10 10 0 t10 0 t10 0", "M 0,0 Q 5,10 10,0 Q 15,-10 20,0 Q 25,10 30,0"},
+        {"M0 0 q5 10 10 0 T20 0", "M 0,0 Q 5,10 10,0 Q 15,-10 20,0"},
+        {"M0 0 q5 10 10 0 s10 10 10 0", "M 0,0 Q 5,10 10,0 C 10,0 20,10 20,0"},
+        {"M0 0 c0 10 10 10 10 0 t10 0", "M 0,0 C 0,10 10,10 10,0 Q 10,0 20,0"},
         // A close returns the current point to the subpath's start.
         {"M2 3 L10 3 L10 10 Z l5 5", "M 2,3 L 10,3 L 10,10 Z L 7,8"},
         {"m10 10 h5 v5 z m1 1 h1", "M 10,10 L 15,10 L 15,15 Z M 11,11 L 12,11"},
@@ -152,6 +161,46 @@ TEST(SvgOutlineTest, ArcsRunOnTheEllipseTheFlagsChoose) {
         EXPECT_NEAR(maxY, c.maxY, 0.01) << c.d;
         EXPECT_EQ(points.back().x, 10) << c.d << ": the arc ends exactly where it was sent";
         EXPECT_EQ(points.back().y, 0) << c.d;
+    }
+}
+
+TEST(SvgOutlineTest, EllipticalArcsRunOnTheEllipseTheFlagsChoose) {
+    // On an ellipse with axes 10 and 5, from its left point to its top point
+    // (y down): the centre is (0, 0) or (-10, -5). Then between (6, 4) and (-8, 3),
+    // which lie off both axes of either ellipse through them: a quarter turn
+    // apart on the one centred on (0, 0), and on the one centred on (-2, 7).
+    struct Case {
+        const char* d;
+        Point centre;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"M-10 0 A10 5 0 0 1 0 -5", {0, 0}, -10, -5, 0, 0},
+        {"M-10 0 A10 5 0 1 0 0 -5", {0, 0}, -10, -5, 10, 5},
+        {"M-10 0 A10 5 0 0 0 0 -5", {-10, -5}, -10, -5, 0, 0},
+        {"M-10 0 A10 5 0 1 1 0 -5", {-10, -5}, -20, -10, 0, 0},
+        {"M-10 0 a10 5 0 1 1 10 -5", {-10, -5}, -20, -10, 0, 0},
+        {"M6 4 A10 5 0 0 1 -8 3", {0, 0}, -8, 3, 6, 5},
+        {"M6 4 A10 5 0 1 0 -8 3", {0, 0}, -10, -5, 10, 4},
+        {"M6 4 A10 5 0 0 0 -8 3", {-2, 7}, -8, 2, 6, 4},
+        {"M6 4 a10 5 0 1 1 -14 -1", {-2, 7}, -12, 3, 8, 12},
+    };
+    for (const Case& c : cases) {
+        const auto points = flattened(parsePathData(c.d));
+        ASSERT_GT(points.size(), 2u) << c.d;
+        double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+        for (const Point& p : points) {
+            const double u = (p.x - c.centre.x) / 10, v = (p.y - c.centre.y) / 5;
+            EXPECT_NEAR(u * u + v * v, 1, 0.005) << c.d << " at " << p.x << "," << p.y;
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        EXPECT_NEAR(minX, c.minX, 0.01) << c.d;
+        EXPECT_NEAR(minY, c.minY, 0.01) << c.d;
+        EXPECT_NEAR(maxX, c.maxX, 0.01) << c.d;
+        EXPECT_NEAR(maxY, c.maxY, 0.01) << c.d;
     }
 }
 
