@@ -2,7 +2,8 @@
 # On a 1920 x 1080 virtual X display with no window manager (a kiosk session):
 # a window asked at scale 3 opens at the largest scale that fits and says so in
 # one line; without --scale the window opens at scale 2; --fullscreen covers the
-# display and shows the app, and so does F11, which also brings the window back.
+# display and shows the app, and so does F11, which also brings the window back,
+# from the middle of the display or from its corner.
 # Usage: window_fits_the_screen.sh path/to/brovela
 # Exits 77 (skipped) when the X tools are missing.
 set -euo pipefail
@@ -65,6 +66,15 @@ xdotool mousemove --window "$window" 10 10 key F11
 wait_for_window 10 "1920 x 1080"
 xdotool key F11
 wait_for_window 10 "320 x 480"
+# The same from the display's top left corner, where full screen begins at the
+# window's own position: only its size changes, there and back.
+xdotool windowmove --sync "$window" 0 0
+xdotool mousemove --window "$window" 10 10 key F11
+wait_for_window 10 "1920 x 1080"
+xdotool key F11
+wait_for_window 10 "320 x 480"
+at=$(xdotool getwindowgeometry "$window" | awk '/Position:/ { print $2 }')
+[ "$at" = "0,0" ] || fail "the window came back at $at, not at 0,0 where it was"
 quit_cleanly
 
 echo "PASS: fitted at scale 3, scale 2 by default, full screen shown without a window manager"
