@@ -77,6 +77,22 @@ std::vector<Point> flattened(const Outline& outline) {
     return points;
 }
 
+// Checks that the points' bounding box is left, top, right, bottom.
+void expectBounds(const std::vector<Point>& points, double left, double top, double right, double bottom,
+                  const char* d) {
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const Point& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(minX, left, 0.01) << d;
+    EXPECT_NEAR(minY, top, 0.01) << d;
+    EXPECT_NEAR(maxX, right, 0.01) << d;
+    EXPECT_NEAR(maxY, bottom, 0.01) << d;
+}
+
 } // namespace
 
 TEST(SvgOutlineTest, CommandsGiveTheirSegmentsPointByPoint) {
@@ -146,19 +162,11 @@ TEST(SvgOutlineTest, ArcsRunOnTheEllipseTheFlagsChoose) {
         const Outline outline = parsePathData(c.d);
         const auto points = flattened(outline);
         ASSERT_GT(points.size(), 2u) << c.d;
-        double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
         for (const Point& p : points) {
             EXPECT_NEAR(std::hypot(p.x - c.centre.x, p.y - c.centre.y), c.radius, 0.01)
                 << c.d << " at " << p.x << "," << p.y;
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
         }
-        EXPECT_NEAR(minX, c.minX, 0.01) << c.d;
-        EXPECT_NEAR(minY, c.minY, 0.01) << c.d;
-        EXPECT_NEAR(maxX, c.maxX, 0.01) << c.d;
-        EXPECT_NEAR(maxY, c.maxY, 0.01) << c.d;
+        expectBounds(points, c.minX, c.minY, c.maxX, c.maxY, c.d);
         EXPECT_EQ(points.back().x, 10) << c.d << ": the arc ends exactly where it was sent";
         EXPECT_EQ(points.back().y, 0) << c.d;
     }
@@ -188,19 +196,11 @@ TEST(SvgOutlineTest, EllipticalArcsRunOnTheEllipseTheFlagsChoose) {
     for (const Case& c : cases) {
         const auto points = flattened(parsePathData(c.d));
         ASSERT_GT(points.size(), 2u) << c.d;
-        double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
         for (const Point& p : points) {
             const double u = (p.x - c.centre.x) / 10, v = (p.y - c.centre.y) / 5;
             EXPECT_NEAR(u * u + v * v, 1, 0.005) << c.d << " at " << p.x << "," << p.y;
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
         }
-        EXPECT_NEAR(minX, c.minX, 0.01) << c.d;
-        EXPECT_NEAR(minY, c.minY, 0.01) << c.d;
-        EXPECT_NEAR(maxX, c.maxX, 0.01) << c.d;
-        EXPECT_NEAR(maxY, c.maxY, 0.01) << c.d;
+        expectBounds(points, c.minX, c.minY, c.maxX, c.maxY, c.d);
     }
 }
 
