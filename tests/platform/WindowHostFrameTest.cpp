@@ -397,12 +397,13 @@ TEST(WindowHostFrame, FullScreenAtTheWindowsOwnSizeIsDrawnWhole) {
 }
 
 TEST(WindowHostFrame, AMoveThatComesJustAfterAnAnsweredOneIsShownBeforeTheNextFrame) {
-    // In run(), at one frame a second: a first move is answered at once; a second
-    // comes while that answer is being drawn, so it waits for the next refresh of
-    // the display, not for the next frame. Whatever the machine's speed, its
-    // answer comes before the next frame, and long before the frame is due.
+    // In run(), at one frame every ten seconds: a first move is answered at once;
+    // a second comes while that answer is being drawn, so it waits for the next
+    // refresh of the display, not for the next frame. Its answer comes before
+    // the next frame, and so long before the frame is due that only a machine
+    // hundreds of times slower than any we run on could take that long.
     auto stage = Stage::create();
-    stage->setFrameRate(1);
+    stage->setFrameRate(0.1);
     auto follower = std::make_shared<NotingShape>();
     follower->graphics().beginFill(0xCC0000);
     follower->graphics().drawRect(0, 0, 10, 10);
@@ -444,6 +445,6 @@ TEST(WindowHostFrame, AMoveThatComesJustAfterAnAnsweredOneIsShownBeforeTheNextFr
     happened.erase(std::unique(happened.begin(), happened.end()), happened.end());
     EXPECT_EQ(happened, (std::vector<std::string>{"frame", "drawn", "move", "drawn", "move", "drawn"}));
     ASSERT_TRUE(firstAnswered && secondAnswered);
-    EXPECT_LT(*secondAnswered - *firstAnswered, std::chrono::milliseconds(500))
+    EXPECT_LT(*secondAnswered - *firstAnswered, std::chrono::seconds(5))
         << "the second move waited for the frame";
 }
