@@ -410,12 +410,19 @@ TEST(WindowHostFrame, AMoveThatComesJustAfterAnAnsweredOneIsShownBeforeTheNextFr
     stage->addChild(follower);
     std::vector<std::string> happened;
     int moves = 0;
+    // Some SDL versions send a move of their own when the window takes the
+    // pointer; only the moves the test sends count.
+    int sent = 0;
     stage->addEventListener(Event::ENTER_FRAME, listener(&happened, [&](Event&) {
                                 happened.push_back("frame");
-                                if (happened.size() == 1)
+                                if (happened.size() == 1) {
                                     pushMotion(20, 20);
+                                    ++sent;
+                                }
                             }));
     stage->addEventListener(MouseEvent::MOUSE_MOVE, listener(&moves, [&](Event& event) {
+                                if (moves >= sent)
+                                    return;
                                 auto& move = static_cast<MouseEvent&>(event);
                                 happened.push_back("move");
                                 ++moves;
@@ -430,6 +437,7 @@ TEST(WindowHostFrame, AMoveThatComesJustAfterAnAnsweredOneIsShownBeforeTheNextFr
         if (moves == 1 && !firstAnswered) {
             firstAnswered = Clock::now();
             pushMotion(40, 40);
+            ++sent;
         } else if (moves == 2 && !secondAnswered) {
             secondAnswered = Clock::now();
             SDL_Event quit{};
