@@ -31,6 +31,7 @@ expect 0 stdout '^usage: brovela' -- -h
 expect 0 stdout '^brovela [0-9]+\.[0-9]+' -- --version
 expect 0 stdout '^$' -- --scale=2 --frames=2
 expect 0 stdout '^$' -- --scale 0.25 --frames 2 --upload-host '[::1]:8080'
+expect 0 stdout '^$' -- --scale 8 --frames 2
 
 expect 2 stderr '--scale must be between 0.25 and 8, got 9$' -- --scale 9
 expect 2 stderr '--scale must be between 0.25 and 8, got 0$' -- --scale=0
