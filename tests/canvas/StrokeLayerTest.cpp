@@ -62,6 +62,15 @@ std::vector<uint8_t> wholePathFiled(const BrushTool& brush, uint32_t width, uint
     return bytesOf(coverage.image());
 }
 
+// The layer drawn whole at scale on a new size x size grey target: what the
+// renderer's partial redraws must build up to.
+std::vector<uint8_t> drawnWhole(const StrokeLayer& layer, int size, double scale) {
+    Target full(size, size, 0xFF808080);
+    cairo_scale(full.cr(), scale, scale);
+    layer.drawContent(full.cr());
+    return full.pixels();
+}
+
 // Draws the layer into cr at scale where it changed since drawn (all of it the
 // first time, or when it cannot tell), in whole pixels and one more on each
 // side, cleared to grey first, as the renderer draws a frame. drawn becomes the
@@ -232,10 +241,7 @@ TEST(StrokeLayer, RedrawnWhereItChangedItKeepsThePixelsOfAFullDraw) {
                 continue;
             ASSERT_GT(layer->coverage().runCount(), 0u) << "drawn through its coverage";
             drawWhereChanged(*layer, screen.cr(), c.scale, drawn);
-            Target full(size, size, 0xFF808080);
-            cairo_scale(full.cr(), c.scale, c.scale);
-            layer->drawContent(full.cr());
-            ASSERT_EQ(screen.pixels(), full.pixels())
+            ASSERT_EQ(screen.pixels(), drawnWhole(*layer, size, c.scale))
                 << c.tip << " at scale " << c.scale << ", move " << move;
         }
     }
@@ -274,10 +280,7 @@ TEST(StrokeLayer, ARestyledStrokeIsRedrawnWholeNotOnlyWhereItGrew) {
             brush->apply(layer, previous, next);
             previous = next;
             drawWhereChanged(*layer, screen.cr(), c.scale, drawn);
-            Target full(size, size, 0xFF808080);
-            cairo_scale(full.cr(), c.scale, c.scale);
-            layer->drawContent(full.cr());
-            ASSERT_EQ(screen.pixels(), full.pixels())
+            ASSERT_EQ(screen.pixels(), drawnWhole(*layer, size, c.scale))
                 << c.tip << " with its " << c.change << " changed, at scale " << c.scale << ", move " << move;
         }
     }

@@ -38,6 +38,16 @@ std::shared_ptr<BitmapData> rendered(Renderer& renderer, const DisplayObject& ro
     return bmp;
 }
 
+// What a fresh renderer draws of object alone on a stage, on a new width x
+// height transparent bitmap.
+std::shared_ptr<BitmapData> renderedAlone(const std::shared_ptr<DisplayObject>& object, int32_t width,
+                                          int32_t height) {
+    auto stage = Sprite::create();
+    stage->addChild(object);
+    Renderer renderer;
+    return rendered(renderer, *stage, width, height);
+}
+
 bool samePixels(const BitmapData& a, const BitmapData& b) {
     auto result = a.compare(b);
     return std::holds_alternative<int32_t>(result) && std::get<int32_t>(result) == 0;
@@ -855,13 +865,10 @@ TEST(Renderer, ASmoothedPictureShownScaledIsInterpolatedAndAnUnsmoothedOneIsNot)
             auto pixels = BitmapData::create(16, 16, false, 0xFFFF0000);
             for (int32_t x = c.band; x < 16; x += 2 * c.band)
                 pixels->fillRect(Rectangle(x, 0, c.band, 16), 0xFF0000FF);
-            auto stage = Sprite::create();
             auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
             picture->setScaleX(c.scale);
             picture->setScaleY(c.scale);
-            stage->addChild(picture);
-            Renderer renderer;
-            const uint32_t shown = rendered(renderer, *stage, 16, 16)->getPixel32(c.x, 3);
+            const uint32_t shown = renderedAlone(picture, 16, 16)->getPixel32(c.x, 3);
             const uint32_t red = (shown >> 16) & 0xFF, blue = shown & 0xFF;
             EXPECT_EQ(shown >> 24, 0xFFu);
             if (smoothing) {
@@ -893,13 +900,10 @@ TEST(Renderer, APictureAtItsSizeBetweenPixelsIsCopiedOntoTheNearestWholePixels) 
     for (const Case& c : cases)
         for (bool smoothing : {false, true}) {
             SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y << ", smoothing " << smoothing);
-            auto stage = Sprite::create();
             auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
             picture->setX(c.x);
             picture->setY(c.y);
-            stage->addChild(picture);
-            Renderer renderer;
-            auto shown = rendered(renderer, *stage, 10, 10);
+            auto shown = renderedAlone(picture, 10, 10);
             int32_t checked = 0;
             for (int32_t y = 0; y < 10; ++y)
                 for (int32_t x = 0; x < 10; ++x)
@@ -920,13 +924,10 @@ TEST(Renderer, APictureStretchedAlongOneSideOnlyCoversItsStretchedSize) {
         for (auto [scaleX, scaleY] : {std::pair{2.0, 1.0}, std::pair{1.0, 2.0}}) {
             SCOPED_TRACE(testing::Message()
                          << "scale " << scaleX << " x " << scaleY << ", smoothing " << smoothing);
-            auto stage = Sprite::create();
             auto picture = Bitmap::create(pixels, PixelSnapping::NEVER, smoothing);
             picture->setScaleX(scaleX);
             picture->setScaleY(scaleY);
-            stage->addChild(picture);
-            Renderer renderer;
-            auto shown = rendered(renderer, *stage, 10, 10);
+            auto shown = renderedAlone(picture, 10, 10);
             const int32_t farX = scaleX > 1 ? 6 : 1;
             const int32_t farY = scaleY > 1 ? 6 : 1;
             EXPECT_EQ(shown->getPixel32(farX, farY), 0xFFFF0000u) << "the far end of the stretched side";
